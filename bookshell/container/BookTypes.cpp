@@ -42,13 +42,14 @@ const int64_t OleEpochDays = DaysFromCivil(1899, 12, 30);
 bool DecodeOleDate(double value, TCivilDateTime& out) {
     if (!std::isfinite(value) || std::fabs(value) > 3.0e6) return false;
     double whole = std::trunc(value);
-    // Round to the second first so 23:59:59.9996 does not print as second 60.
-    int64_t seconds = std::llround(std::fabs(value - whole) * 86400.0);
+    // Round to the millisecond, as the time of day is kept, then show whole seconds.
+    int64_t millis = std::llround(std::fabs(value - whole) * 86400000.0);
     int64_t days = int64_t(whole);
-    if (seconds >= 86400) {
-        seconds -= 86400;
+    if (millis >= 86400000) {
+        millis -= 86400000;
         days += value < 0 ? -1 : 1;
     }
+    const int64_t seconds = millis / 1000;
     CivilFromDays(OleEpochDays + days, out.Year, out.Month, out.Day);
     if (out.Year < 1 || out.Year > 9999) return false;
     out.Hour = int(seconds / 3600);
