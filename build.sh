@@ -84,7 +84,7 @@ fuzz() {
   local seconds=${1:-60}
   configure "$FUZZ_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON -DWITH_BENCH=OFF \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  cmake --build "$FUZZ_BUILD"
+  cmake --build "$FUZZ_BUILD" --target fuzzers
   test_env
   local targets=("$FUZZ_BUILD"/fuzz/fuzz_*)
   for f in "${targets[@]}"; do

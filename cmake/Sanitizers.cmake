@@ -5,6 +5,7 @@ if(SANITIZE OR FUZZ)
 endif()
 if(FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
+  add_custom_target(fuzzers)  # every add_fuzzer joins it; ./build.sh fuzz builds just these
 endif()
 
 # add_fuzzer(name source... LIBS lib...): a libFuzzer executable.
@@ -13,4 +14,5 @@ function(add_fuzzer name)
   add_executable(${name} ${F_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(fuzzers ${name})
 endfunction()

@@ -21,7 +21,7 @@ int32_t LowByte(int32_t value) { return value & 0xFF; }
 
 }  // namespace
 
-TBookReader::TBookReader(int codePage) : Fold(TCaseFold::ForCodePage(codePage)) {}
+TBookReader::TBookReader(int codePage) : Index(TCaseFold::ForCodePage(codePage)) {}
 
 bool TBookReader::LoadFromStream(TStream& stream) {
     Stream = &stream;
@@ -79,7 +79,7 @@ bool TBookReader::ReadContainer(TStream& stream) {
     const int64_t room = (stream.GetSize() - stream.GetPosition()) / 8;
     if (count > 0) {
         Entries.reserve(size_t(std::min<int64_t>(count, room)));
-        Index.reserve(size_t(std::min<int64_t>(count, room)));
+        Index.Reserve(size_t(std::min<int64_t>(count, room)));
     }
     for (int32_t i = 0; i < count; ++i) {
         std::string name = streamer.ReadString();
@@ -91,13 +91,12 @@ bool TBookReader::ReadContainer(TStream& stream) {
 }
 
 void TBookReader::AddEntry(std::string name, int32_t offset) {
-    Index.try_emplace(Fold.Fold(name), int(Entries.size()));
+    Index.Add(name, int(Entries.size()));
     Entries.push_back({std::move(name), offset});
 }
 
 int TBookReader::FindEntry(std::string_view name) const {
-    auto it = Index.find(Fold.Fold(name));
-    return it == Index.end() ? -1 : it->second;
+    return Index.Find(name);
 }
 
 std::string TBookReader::HomePageName() const {

@@ -3,12 +3,12 @@
 
 #include "BookTypes.h"
 #include "CodePage.h"
+#include "EntryIndex.h"
 #include "Stream.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 struct TBookEntry {
@@ -66,7 +66,5 @@ private:
     bool Decompress(const TMemoryStream& packed, TMemoryStream& output, std::string* why);
     bool ReadContainer(TStream& stream);
 
-    const TCaseFold& Fold;
-    // Folded name -> index of its first occurrence: the linear scan's answer in one probe.
-    std::unordered_map<std::string, int> Index;
+    TEntryIndex Index;
 };

@@ -1,0 +1,61 @@
+#include "EntryIndex.h"
+
+#include <bit>
+
+uint32_t TEntryIndex::Hash(std::string_view name) const {
+    // Folded bytes are gathered eight at a time so the multiply chain is an eighth as long.
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+    size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+        uint64_t word = 0;
+        for (size_t k = 0; k < 8; ++k) word |= uint64_t(Fold->Fold(uint8_t(name[i + k]))) << (8 * k);
+        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+    }
+    uint64_t tail = 0;
+    for (size_t k = 0; i + k < name.size(); ++k) tail |= uint64_t(Fold->Fold(uint8_t(name[i + k]))) << (8 * k);
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return uint32_t(h >> 32 ^ h);
+}
+
+bool TEntryIndex::Matches(const TSlot& slot, std::string_view name) const {
+    if (slot.Length != name.size()) return false;
+    const char* folded = Pool.data() + slot.Offset;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (char(Fold->Fold(uint8_t(name[i]))) != folded[i]) return false;
+    return true;
+}
+
+void TEntryIndex::Reserve(size_t count) {
+    if (count * 2 <= Slots.size()) return;
+    auto old = std::move(Slots);
+    Slots.assign(std::bit_ceil(std::max<size_t>(count * 2, 16)), TSlot{});
+    const size_t mask = Slots.size() - 1;
+    for (const TSlot& s : old) {
+        if (s.Index < 0) continue;
+        size_t at = s.Hash & mask;
+        while (Slots[at].Index >= 0) at = (at + 1) & mask;
+        Slots[at] = s;
+    }
+}
+
+void TEntryIndex::Add(std::string_view name, int index) {
+    if ((Count + 1) * 2 > Slots.size()) Reserve(Count + 1 > Slots.size() ? Count + 1 : Slots.size());
+    const uint32_t hash = Hash(name);
+    const size_t mask = Slots.size() - 1;
+    size_t at = hash & mask;
+    for (; Slots[at].Index >= 0; at = (at + 1) & mask)
+        if (Slots[at].Hash == hash && Matches(Slots[at], name)) return;
+    Slots[at] = {hash, index, uint32_t(Pool.size()), uint32_t(name.size())};
+    for (unsigned char c : name) Pool.push_back(char(Fold->Fold(c)));
+    ++Count;
+}
+
+int TEntryIndex::Find(std::string_view name) const {
+    if (Slots.empty()) return -1;
+    const uint32_t hash = Hash(name);
+    const size_t mask = Slots.size() - 1;
+    for (size_t at = hash & mask; Slots[at].Index >= 0; at = (at + 1) & mask)
+        if (Slots[at].Hash == hash && Matches(Slots[at], name)) return Slots[at].Index;
+    return -1;
+}
