@@ -23,7 +23,7 @@ std::vector<TPackFile> CollectSite(const fs::path& folder, int codePage) {
         TPackFile f;
         f.Path = it->path();
         f.Size = it->file_size();
-        if (!FromUtf8("/" + fs::relative(it->path(), folder).generic_string(), codePage, f.Name))
+        if (!FromUtf8("/" + it->path().lexically_relative(folder).generic_string(), codePage, f.Name))
             throw std::runtime_error("code page " + std::to_string(codePage) + " cannot hold the name " +
                                      f.Path.string());
         files.push_back(std::move(f));
