@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Start-up: from starting the viewer on a packed book to its home page's loadFinished, against a
+# bare web view loading the same page from nginx (one worker, no keep-alive). Both offscreen,
+# alternating runs; medians of the wall-clock time and of the time each program reports.
+# Usage: bench/startup.sh BUILD_DIR. Environment: RUNS (default 7).
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
+RUNS=${RUNS:-7}
+VIEWER=$BUILD/bookshell/shell/bookshell
+TOOL=$BUILD/bookshell/tools/booktool
+REFERENCE=$BUILD/bench/webload_reference
+for target in bookshell booktool webload_reference; do
+  cmake --build "$BUILD" --target "$target" >/dev/null
+done
+command -v nginx >/dev/null && command -v curl >/dev/null || { echo "needs nginx and curl" >&2; exit 1; }
+
+export QT_QPA_PLATFORM=offscreen
+# The web engine's sandbox cannot start as root.
+if [ "$(id -u)" = 0 ] && [ -z "${QTWEBENGINE_CHROMIUM_FLAGS:-}" ]; then
+  export QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox
+fi
+
+TMP=$(mktemp -d)
+NGINX_PID=
+cleanup() {
+  [ -n "$NGINX_PID" ] && kill -TERM "$NGINX_PID" 2>/dev/null && wait "$NGINX_PID" 2>/dev/null
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+chmod 755 "$TMP"  # nginx's worker drops to an unprivileged user when started as root
+
+# The sample book, and the same pages as files for nginx.
+BOOK=$TMP/SampleBook
+"$TOOL" pack "$ROOT/examples/book" -o "$BOOK" --viewer "$VIEWER" --title "Start-up" >/dev/null
+SITE=$TMP/site
+"$TOOL" extract "$BOOK" "$SITE" >/dev/null
+chmod -R a+rX "$TMP"
+
+free_port() {
+  local port
+  for _ in $(seq 50); do
+    port=$((20000 + RANDOM % 12000))
+    ss -Htln "sport = :$port" | grep -q . || { echo "$port"; return; }
+  done
+  return 1
+}
+PORT=$(free_port)
+NG=$TMP/nginx
+mkdir -p "$NG"
+temp_paths=""
+for kind in client_body proxy fastcgi uwsgi scgi; do
+  module=${kind/client_body/}
+  if [ -z "$module" ] || ! nginx -V 2>&1 | grep -q -- "--without-http_${module}_module"; then
+    temp_paths+="  ${kind}_temp_path $NG/$kind;"$'\n'
+  fi
+done
+cat >"$NG/nginx.conf" <<CONF
+worker_processes 1;
+daemon off;
+pid $NG/nginx.pid;
+error_log $NG/error.log;
+events { worker_connections 1024; }
+http {
+  include /etc/nginx/mime.types;
+  access_log off;
+  keepalive_timeout 0;
+$temp_paths  server {
+    listen 127.0.0.1:$PORT;
+    root $SITE;
+  }
+}
+CONF
+nginx -p "$NG" -c "$NG/nginx.conf" -e "$NG/error.log" &
+NGINX_PID=$!
+for _ in $(seq 100); do curl -sf -o /dev/null "http://127.0.0.1:$PORT/index.html" && break; sleep 0.05; done
+curl -sf -o /dev/null "http://127.0.0.1:$PORT/index.html" || { echo "nginx did not start: $(cat "$NG/error.log")" >&2; exit 1; }
+cmp -s <("$TOOL" cat "$BOOK" /index.html) <(curl -s "http://127.0.0.1:$PORT/index.html") \
+  || { echo "nginx does not serve the book's home page" >&2; exit 1; }
+
+# One run: "wall_ms reported_ms"; a run that does not load within 60 s fails the script.
+run() {
+  local start end out
+  start=$(date +%s%N)
+  out=$(timeout 60 "$@" 2>/dev/null | tail -n 1) || { echo "run failed: $*" >&2; exit 1; }
+  end=$(date +%s%N)
+  case $out in loaded*) ;; *) echo "no page loaded: $* ($out)" >&2; exit 1 ;; esac
+  echo "$(( (end - start) / 1000000 )) $(echo "$out" | awk '{print $2}')"
+}
+
+run env BOOKSHELL_REPORT_LOAD=1 "$BOOK" >/dev/null  # warm the file cache for both
+run "$REFERENCE" "http://127.0.0.1:$PORT/index.html" >/dev/null
+printf "%-4s %-10s %9s %13s\n" run program "wall (ms)" "reported (ms)"
+: >"$TMP/results"
+for i in $(seq "$RUNS"); do
+  for program in viewer reference; do
+    if [ "$program" = viewer ]; then
+      read -r wall reported < <(run env BOOKSHELL_REPORT_LOAD=1 "$BOOK")
+    else
+      read -r wall reported < <(run "$REFERENCE" "http://127.0.0.1:$PORT/index.html")
+    fi
+    printf "%-4s %-10s %9s %13s\n" "$i" "$program" "$wall" "$reported"
+    echo "$program $wall $reported" >>"$TMP/results"
+  done
+done
+
+median() {  # program column
+  awk -v p="$1" -v c="$2" '$1 == p { print $c }' "$TMP/results" | sort -n |
+    awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+vw=$(median viewer 2) rw=$(median reference 2) vr=$(median viewer 3) rr=$(median reference 3)
+printf "median viewer     wall %6s ms  reported %6s ms\n" "$vw" "$vr"
+printf "median reference  wall %6s ms  reported %6s ms\n" "$rw" "$rr"
+awk -v vw="$vw" -v rw="$rw" -v vr="$vr" -v rr="$rr" 'BEGIN {
+  printf "ratio viewer/reference: wall %.2f, reported %.2f (goal <= 1.20)\n", vw / rw, vr / rr }'
