@@ -65,7 +65,9 @@ private:
 
     int Socket;
     size_t Begin = 0, End = 0;
-    char Buffer[8192];
+    // Small: a thread whose stack stays within the part the C library keeps mapped between
+    // threads faults in no fresh pages.
+    char Buffer[4096];
 };
 
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
@@ -238,7 +240,7 @@ void WriteResponse(int socket, const THTTPRequestInfo& request, THTTPResponseInf
     head.append("\r\n");
 
     iovec pieces[2] = {{head.data(), head.size()}, {nullptr, 0}};
-    if (request.Command == "HEAD" || (!hasText && !stream)) {
+    if (request.Command == "HEAD" || length <= 0) {
         SendAll(socket, pieces, 1, false);
         return;
     }
@@ -248,28 +250,35 @@ void WriteResponse(int socket, const THTTPRequestInfo& request, THTTPResponseInf
         return;
     }
 
-    // The stream goes out from its start in pieces of at most 8192 bytes, the first one with
-    // the head; memory streams are sent from their own buffer.
+    // The stream goes out from its start in pieces of at most 8192 bytes. A memory stream's
+    // pieces are taken from its own buffer, many to a call, the first with the head.
     stream->SetPosition(0);
-    auto* memory = dynamic_cast<TMemoryStream*>(stream);
-    char buffer[BodyPieceSize];
-    int count = 1;
-    int64_t done = 0;
-    for (;;) {
-        const size_t piece = size_t(std::min<int64_t>(int64_t(BodyPieceSize), length - done));
-        size_t got = 0;
-        if (piece > 0 && memory) {
-            pieces[count] = {memory->Memory() + done, piece};
-            got = piece;
-        } else if (piece > 0) {
-            got = stream->Read(buffer, piece);
-            pieces[count] = {buffer, got};
+    if (auto* memory = dynamic_cast<TMemoryStream*>(stream)) {
+        constexpr int MaxPieces = 64;
+        iovec batch[MaxPieces + 1] = {pieces[0]};
+        int count = 1;
+        for (int64_t done = 0; done < length;) {
+            const size_t piece = size_t(std::min<int64_t>(int64_t(BodyPieceSize), length - done));
+            batch[count++] = {memory->Memory() + done, piece};
+            done += int64_t(piece);
+            if (count == MaxPieces + 1 || done == length) {
+                if (!SendAll(socket, batch, count, done < length)) return;
+                count = 0;
+            }
         }
+        return;
+    }
+    std::string buffer(BodyPieceSize, '\0');
+    int count = 1;
+    for (int64_t done = 0; done < length;) {
+        const size_t got = stream->Read(buffer.data(), size_t(std::min<int64_t>(int64_t(BodyPieceSize), length - done)));
+        if (got == 0) break;
         done += int64_t(got);
-        const bool more = got > 0 && done < length;
-        if (!SendAll(socket, pieces, count + (got > 0 ? 1 : 0), more) || !more) return;
+        pieces[count++] = {buffer.data(), got};
+        if (!SendAll(socket, pieces, count, done < length)) return;
         count = 0;
     }
+    if (count > 0) SendAll(socket, pieces, count, false);  // the head of a stream that gave nothing
 }
 
 // Bytes the client sent beyond the request would make close() reset the connection and could

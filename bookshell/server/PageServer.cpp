@@ -36,6 +36,9 @@ int OpenListenSocket(const std::string& boundIP, int port, int& boundPort) {
     // re-activation would fail for a minute. A live listener still makes bind fail.
     const int on = 1;
     ::setsockopt(listenSocket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    // Bodies go out in several writes and the connection closes right after: no write may wait
+    // for the peer's delayed ACK. Accepted sockets inherit the option.
+    ::setsockopt(listenSocket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     socklen_t size = sizeof address;
     if (::bind(listenSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listenSocket, 5) != 0 ||
@@ -50,7 +53,11 @@ int OpenListenSocket(const std::string& boundIP, int port, int& boundPort) {
 
 }  // namespace
 
-THTTPListener::THTTPListener() = default;
+// A connection needs little stack: no recursion, and its buffers are small.
+constexpr size_t ConnectionStackSize = 256 * 1024;
+constexpr size_t KeptStacks = 64;
+
+THTTPListener::THTTPListener() : Stacks(ConnectionStackSize, KeptStacks) {}
 
 THTTPListener::~THTTPListener() {
     SetActive(false);
@@ -61,8 +68,10 @@ THTTPListener::~THTTPListener() {
     }
     // No accepting thread is left to change the list; the connection threads need the lock
     // to finish, so they are joined without it.
-    for (TConnection& connection : Connections)
-        if (connection.Thread.joinable()) connection.Thread.join();
+    for (TConnection& connection : Connections) {
+        pthread_join(connection.Thread, nullptr);
+        Stacks.Release(connection.Stack);
+    }
 }
 
 bool THTTPListener::GetActive() const {
@@ -77,9 +86,12 @@ int THTTPListener::BoundPort() const {
 
 void THTTPListener::SetActive(bool active) {
     std::lock_guard lock(StateLock);
-    if (active && !Active) Activate();
-    else if (!active && Active) Deactivate();
-    ReapFinished();
+    if (active && !Active) {
+        Activate();
+    } else if (!active && Active) {
+        Deactivate();
+        ReapFinished();
+    }
 }
 
 void THTTPListener::Activate() {
@@ -120,34 +132,50 @@ void THTTPListener::AcceptLoop(int listenSocket) {
             }
             return;  // the socket was shut down by Deactivate
         }
-        const int on = 1;
-        ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         ReapFinished();
-        std::lock_guard lock(ConnectionsLock);
-        TConnection& connection = Connections.emplace_back();
-        connection.Socket = socket;
-        try {
-            connection.Thread = std::thread(&THTTPListener::Serve, this, std::ref(connection));
-        } catch (const std::exception&) {
+        TConnection* connection;
+        {
+            std::lock_guard lock(ConnectionsLock);
+            connection = &Connections.emplace_back();
+            connection->Owner = this;
+            connection->Socket = socket;
+        }
+        // Created outside the lock, which finishing connections take; only this thread and,
+        // once it is joined, Deactivate and the destructor add or remove list entries.
+        if (!Stacks.Start(connection->Thread, &ServeThread, connection, connection->Stack)) {
             ::close(socket);  // no thread to serve it: the client sees the connection closed
+            std::lock_guard lock(ConnectionsLock);
             Connections.pop_back();
         }
     }
 }
 
+void* THTTPListener::ServeThread(void* connection) {
+    auto& served = *static_cast<TConnection*>(connection);
+    served.Owner->Serve(served);
+    return nullptr;
+}
+
 void THTTPListener::Serve(TConnection& connection) {
     ServeHttpConnection(connection.Socket, OnCommandGet);
-    std::lock_guard lock(ConnectionsLock);
-    ::close(connection.Socket);
-    connection.Socket = -1;
+    int socket;
+    {
+        // From here on the destructor leaves the descriptor alone, so it cannot shut down a
+        // reused number; the close itself, slow on loopback, runs outside the lock.
+        std::lock_guard lock(ConnectionsLock);
+        socket = connection.Socket;
+        connection.Socket = -1;
+    }
+    ::close(socket);
     connection.Done = true;
 }
 
 void THTTPListener::ReapFinished() {
     std::lock_guard lock(ConnectionsLock);
     for (auto it = Connections.begin(); it != Connections.end();) {
-        if (it->Done) {
-            it->Thread.join();
+        // A thread that is still on its way out is left for the next round, not waited for.
+        if (it->Done && pthread_tryjoin_np(it->Thread, nullptr) == 0) {
+            Stacks.Release(it->Stack);
             it = Connections.erase(it);
         } else {
             ++it;

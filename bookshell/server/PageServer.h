@@ -3,7 +3,11 @@
 // request per connection.
 
 #include "Stream.h"
+#include "ThreadStacks.h"
 
+#include <pthread.h>
+
+#include <atomic>
 #include <functional>
 #include <list>
 #include <memory>
@@ -56,15 +60,20 @@ public:
 
 private:
     struct TConnection {
+        THTTPListener* Owner = nullptr;
         int Socket = -1;  // -1 once the connection's thread has closed it
-        bool Done = false;
-        std::thread Thread;
+        std::atomic<bool> Done = false;  // the thread has closed the socket and is ending
+        pthread_t Thread{};
+        void* Stack = nullptr;
     };
 
     void Activate();
     void Deactivate();
     void AcceptLoop(int listenSocket);
+    static void* ServeThread(void* connection);
     void Serve(TConnection& connection);
+    // Joins the connection threads that have ended; runs on the accepting thread, or while
+    // there is none.
     void ReapFinished();
 
     mutable std::mutex StateLock;  // Active, ListenSocket, ActivePort; taken by SetActive
@@ -75,4 +84,5 @@ private:
 
     std::mutex ConnectionsLock;  // Connections and the sockets in them
     std::list<TConnection> Connections;
+    TThreadStacks Stacks;  // used where ReapFinished may run, which is never twice at once
 };

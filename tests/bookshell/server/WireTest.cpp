@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -132,6 +134,20 @@ TEST(RequestInfo, ReachesTheHandlerParsed) {
     EXPECT_EQ(post.QueryParams, "abc");
 }
 
+// A body stream that is not a memory stream: read piece by piece.
+class TPatternStream : public TStream {
+public:
+    int64_t GetSize() const override { return 20000; }
+    size_t Read(void* buffer, size_t count) override {
+        const std::string all = Picture();
+        if (Position < 0 || Position >= GetSize()) return 0;
+        count = std::min(count, size_t(GetSize() - Position));
+        std::memcpy(buffer, all.data() + Position, count);
+        Position += int64_t(count);
+        return count;
+    }
+};
+
 // Responses that the handler shapes itself: failures, wrapped bodies, defaults.
 struct THandlerCase {
     const char* Name;
@@ -173,6 +189,13 @@ const THandlerCase HandlerCases[] = {
          response.ContentText = "text";
      },
      "HTTP/1.0 200 OK\r\nServer: Winshoes/1.000\r\nContent-Type: text/html\r\nContent-Length: 4\r\n\r\ntext"},
+    {"StreamOfAnotherKind",
+     [](THTTPResponseInfo& response) {
+         response.ContentStream = std::make_unique<TPatternStream>();
+         response.ContentStream->SetPosition(123);  // sent from its start all the same
+         response.ContentType.clear();
+     },
+     Ok(Picture())},
     {"NoBodyNoLength", [](THTTPResponseInfo&) {},
      "HTTP/1.0 200 OK\r\nServer: Winshoes/1.000\r\nContent-Type: text/html\r\n\r\n"},
     {"OwnServerText",

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# The page server against nginx with one worker, both answering one request per connection,
+# under wrk with 6 connections (what a browser opens). Usage: bench/server_vs_nginx.sh BUILD_DIR
+# Environment: ROUNDS (default 3) alternating rounds of DURATION (default 5s) each.
+set -euo pipefail
+BUILD=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
+ROUNDS=${ROUNDS:-3}
+DURATION=${DURATION:-5s}
+HOST=$BUILD/bench/serve_host
+[ -x "$HOST" ] || cmake --build "$BUILD" --target serve_host >/dev/null
+command -v wrk >/dev/null && command -v nginx >/dev/null || { echo "needs wrk and nginx" >&2; exit 1; }
+
+TMP=$(mktemp -d)
+OURS_PID= NGINX_PID=
+cleanup() {
+  [ -n "$OURS_PID" ] && kill -TERM "$OURS_PID" 2>/dev/null && wait "$OURS_PID" 2>/dev/null
+  [ -n "$NGINX_PID" ] && kill -TERM "$NGINX_PID" 2>/dev/null && wait "$NGINX_PID" 2>/dev/null
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+chmod 755 "$TMP"  # nginx's worker drops to an unprivileged user when started as root
+
+# A small book site: an index, three pages that link to each other, and six pictures.
+SITE=$TMP/site
+mkdir -p "$SITE/images"
+paragraph="<p>The quick brown fox jumps over the lazy dog; pages of a book are short and link to each other.</p>"
+page() {  # name title pictures...
+  local name=$1 title=$2; shift 2
+  {
+    echo "<html><head><title>$title</title></head><body><h1>$title</h1>"
+    echo '<p><a href="index.html">Contents</a> <a href="page1.html">One</a> <a href="page2.html">Two</a> <a href="page3.html">Three</a></p>'
+    for pic in "$@"; do echo "<img src=\"images/$pic\">"; done
+    for _ in $(seq 40); do echo "$paragraph"; done
+    echo "</body></html>"
+  } >"$SITE/$name"
+}
+page index.html Contents cover.png
+page page1.html One a.png b.png
+page page2.html Two c.png d.png
+page page3.html Three e.png
+i=0
+for pic in cover.png a.png b.png c.png d.png e.png; do
+  i=$((i + 1))
+  head -c $((i * 6000)) /dev/urandom >"$SITE/images/$pic"  # pictures do not compress
+done
+chmod -R a+rX "$TMP"
+
+# Every file in turn, as a browser fetches a page and its pictures.
+LUA=$TMP/paths.lua
+{
+  echo "local paths = {"
+  (cd "$SITE" && find . -type f | sort | sed 's|^\.\(.*\)$|  "\1",|')
+  echo "}"
+  echo 'local i = 0'
+  echo 'request = function() i = i % #paths + 1; return wrk.format("GET", paths[i]) end'
+} >"$LUA"
+
+# Our listener: it picks a free port and prints the home page's URL.
+"$HOST" "$SITE" "$TMP/book.bin" >"$TMP/ours.url" 2>"$TMP/ours.err" &
+OURS_PID=$!
+for _ in $(seq 100); do [ -s "$TMP/ours.url" ] && break; sleep 0.05; done
+OURS_PORT=$(sed -n 's|^http://127\.0\.0\.1:\([0-9]*\)/.*|\1|p' "$TMP/ours.url")
+[ -n "$OURS_PORT" ] || { echo "serve_host did not start: $(cat "$TMP/ours.err")" >&2; exit 1; }
+
+# nginx: one worker, no keep-alive, everything under the temp dir.
+free_port() {
+  local port
+  for _ in $(seq 50); do
+    port=$((20000 + RANDOM % 12000))
+    ss -Htln "sport = :$port" | grep -q . || { echo "$port"; return; }
+  done
+  return 1
+}
+NGINX_PORT=$(free_port)
+NG=$TMP/nginx
+mkdir -p "$NG"
+temp_paths=""
+for kind in client_body proxy fastcgi uwsgi scgi; do
+  module=${kind/client_body/}
+  if [ -z "$module" ] || ! nginx -V 2>&1 | grep -q -- "--without-http_${module}_module"; then
+    temp_paths+="  ${kind}_temp_path $NG/$kind;"$'\n'
+  fi
+done
+cat >"$NG/nginx.conf" <<CONF
+worker_processes 1;
+daemon off;
+pid $NG/nginx.pid;
+error_log $NG/error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  keepalive_timeout 0;
+  sendfile on;
+  tcp_nopush on;
+$temp_paths  server {
+    listen 127.0.0.1:$NGINX_PORT;
+    root $SITE;
+  }
+}
+CONF
+nginx -p "$NG" -c "$NG/nginx.conf" -e "$NG/error.log" &
+NGINX_PID=$!
+for _ in $(seq 100); do curl -sf -o /dev/null "http://127.0.0.1:$NGINX_PORT/index.html" && break; sleep 0.05; done
+curl -sf -o /dev/null "http://127.0.0.1:$NGINX_PORT/index.html" || { echo "nginx did not start: $(cat "$NG/error.log")" >&2; exit 1; }
+
+# Both must serve the same bytes before they are timed.
+for path in /index.html /images/e.png; do
+  cmp -s <(curl -s "http://127.0.0.1:$OURS_PORT$path") <(curl -s "http://127.0.0.1:$NGINX_PORT$path") \
+    || { echo "the servers differ on $path" >&2; exit 1; }
+done
+
+# wrk's latency in microseconds from "99%  1.23ms".
+run() {  # port -> "requests_per_second p99_us errors"
+  local out
+  out=$(wrk -c6 -t2 -d"$DURATION" --latency -s "$LUA" "http://127.0.0.1:$1/")
+  echo "$out" | awk '
+    /^ +99%/ { v = $2; u = v; sub(/[a-z]+$/, "", v); sub(/^[0-9.]+/, "", u)
+               p99 = v * (u == "us" ? 1 : u == "ms" ? 1000 : u == "s" ? 1000000 : 1) }
+    /^Requests\/sec:/ { rps = $2 }
+    /Socket errors:/ { gsub(/,/, ""); errors += $4 + $6 + $8 + $10 }
+    /Non-2xx/ { errors += $NF }
+    END { printf "%.0f %.0f %d\n", rps, p99, errors }'
+}
+
+wrk -c6 -t2 -d1s "http://127.0.0.1:$OURS_PORT/index.html" >/dev/null  # warm both up
+wrk -c6 -t2 -d1s "http://127.0.0.1:$NGINX_PORT/index.html" >/dev/null
+printf "%-6s %-6s %12s %10s %7s\n" round server "requests/s" "p99 (us)" errors
+: >"$TMP/results"
+for round in $(seq "$ROUNDS"); do
+  for server in ours nginx; do
+    port=$OURS_PORT; [ "$server" = nginx ] && port=$NGINX_PORT
+    read -r rps p99 errors < <(run "$port")
+    printf "%-6s %-6s %12s %10s %7s\n" "$round" "$server" "$rps" "$p99" "$errors"
+    echo "$server $rps $p99" >>"$TMP/results"
+  done
+done
+
+awk '
+  { rps[$1] += $2; p99[$1] += $3; n[$1]++ }
+  END {
+    ro = rps["ours"] / n["ours"]; rn = rps["nginx"] / n["nginx"]
+    po = p99["ours"] / n["ours"]; pn = p99["nginx"] / n["nginx"]
+    printf "mean   ours  %10.0f req/s  p99 %8.0f us\n", ro, po
+    printf "mean   nginx %10.0f req/s  p99 %8.0f us\n", rn, pn
+    printf "ratio ours/nginx: throughput %.2f (goal >= 1.00), p99 latency %.2f (lower is better)\n", ro / rn, po / pn
+  }' "$TMP/results"
