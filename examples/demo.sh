@@ -14,7 +14,6 @@ mkdir -p "$OUT"
   --title "The Lamplighter's Notebook" \
   --description "A sample book made from examples/book: a few pages that link to each other, with pictures and a page of frames." \
   --note "Sample edition" --date 2024-12-21 --size 820x620 --position screen
-echo "Packed $BOOK"
 
 # The web engine's sandbox cannot start as root.
 if [ "$(id -u)" = 0 ] && [ -z "${QTWEBENGINE_CHROMIUM_FLAGS:-}" ]; then
@@ -35,7 +34,7 @@ SHOT=$OUT/SampleBook.png
 rm -f "$SHOT"
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   book=$1 shot=$2
-  "$book" & pid=$!
+  "$book" 2>"${shot%.png}.log" & pid=$!
   sleep "${DEMO_WAIT:-6}"
   ffmpeg -loglevel error -y -f x11grab -video_size 1024x768 -i "$DISPLAY" -frames:v 1 "$shot"
   kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true

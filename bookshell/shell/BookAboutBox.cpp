@@ -17,6 +17,9 @@
 #include <QScreen>
 #include <QUrl>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 QLabel* NewLabel(QWidget* parent, const char* name, int left, int top, const QString& caption) {
@@ -56,6 +59,9 @@ TBookAboutBoxForm::TBookAboutBoxForm(QWidget* owner, const TBookReader& reader) 
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(":/images/bookshell.svg"));
+    QFont designFont = font();  // the design's 11-pixel font
+    designFont.setPixelSize(11);
+    setFont(designFont);
     const int codePage = UserAnsiCodePage();
 
     DescriptionMemo = new QPlainTextEdit(this);
@@ -90,6 +96,9 @@ TBookAboutBoxForm::TBookAboutBoxForm(QWidget* owner, const TBookReader& reader) 
     Label9 = NewLabel(this, "Label9", 48, 208, "e-mail:");
     Label10 = NewLinkLabel(this, "Label10", 80, 208, BOOKSHELL_MAKER_MAIL, 1);
     for (QLabel* link : {Label3, Label5, Label10}) link->installEventFilter(this);
+    // Fonts here are wider than the design's: a mail link keeps clear of its "e-mail:" label.
+    for (auto [label, link] : {std::pair{Label4, Label5}, std::pair{Label9, Label10}})
+        link->move(std::max(link->x(), label->geometry().right() + 4), link->y());
 
     OkButton = new QPushButton("Ok", this);
     OkButton->setObjectName("OkButton");

@@ -73,6 +73,10 @@ TBookMainForm::TBookMainForm(const QStringList& commandLine, int port, QWidget* 
 }
 
 TBookMainForm::~TBookMainForm() {
+    // The window system and the engine still signal while the controls go; nothing may reach
+    // the handlers once the owned objects are freed.
+    disconnect(qApp, nullptr, this, nullptr);
+    Browser->Page()->disconnect(this);
     Listener.reset();
     History.reset();
     RequestLock.reset();

@@ -14,6 +14,7 @@
 int main(int argc, char* argv[]) {
     QElapsedTimer started;
     started.start();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the web engine asks for it
     QApplication app(argc, argv);
     SetApplicationTitle("eBook");
 
