@@ -1,0 +1,153 @@
+#include "PageText.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TRun {
+    int Status = -1;
+    std::string Out, Err;
+};
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class PageToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = fs::temp_directory_path() /
+              ("pagetool-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+
+    // Runs pagetool with arguments that are plain words or paths below Dir (no shell quoting needed).
+    TRun Tool(const std::string& args) {
+        std::string command = std::string(PAGETOOL) + " " + args + " >" + (Dir / "out").string() + " 2>" +
+                              (Dir / "err").string();
+        TRun run;
+        int raw = std::system(command.c_str());
+        run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.Out = Slurp(Dir / "out");
+        run.Err = Slurp(Dir / "err");
+        return run;
+    }
+    std::string Path(const std::string& name) const { return (Dir / name).string(); }
+    void Write(const std::string& name, const std::string& bytes) { std::ofstream(Dir / name, std::ios::binary) << bytes; }
+
+    fs::path Dir;
+};
+
+const char* const Page =
+    "object Page1: TOutputForm\n"
+    "  Caption = 'Первая страница'\n"
+    "  OnResize = FormResize\n"
+    "  object Next: TFolioButton\n"
+    "    NumPage = 2\n"
+    "    Caption = 'Дальше'\n"
+    "  end\n"
+    "end\n";
+
+TEST_F(PageToolTest, CompileThenDecompileThenCompileGivesTheSameBytes) {
+    Write("page.txt", Page);
+    ASSERT_EQ(Tool("compile " + Path("page.txt") + " -o " + Path("a.fpg")).Status, 0);
+    std::string compiled = Slurp(Dir / "a.fpg");
+    EXPECT_EQ(compiled, CompilePageText(Page));
+
+    TRun text = Tool("decompile " + Path("a.fpg"));
+    ASSERT_EQ(text.Status, 0) << text.Err;
+    EXPECT_EQ(text.Out, Page);
+    EXPECT_EQ(text.Err, "");
+    Write("back.txt", text.Out);
+    ASSERT_EQ(Tool("compile " + Path("back.txt") + " -o " + Path("b.fpg")).Status, 0);
+    EXPECT_EQ(Slurp(Dir / "b.fpg"), compiled);
+}
+
+TEST_F(PageToolTest, NameAndCodePageOptionsRoundTripWhenGivenAgain) {
+    Write("page.txt", "object P: TOutputForm\n  Caption = 'café'\nend\n");
+    ASSERT_EQ(Tool("compile " + Path("page.txt") + " -o " + Path("a.fpg") + " --name Seite --codepage 1252").Status, 0);
+    std::string compiled = Slurp(Dir / "a.fpg");
+    EXPECT_EQ(compiled.substr(3, 6), std::string("Seite\0", 6));
+    EXPECT_NE(compiled.find("caf\xE9"), std::string::npos);
+
+    TRun text = Tool("decompile " + Path("a.fpg") + " --codepage 1252");
+    ASSERT_EQ(text.Status, 0);
+    EXPECT_EQ(text.Out, "object P: TOutputForm\n  Caption = 'café'\nend\n");
+    // The text has no place for the resource name: a note says how to keep it.
+    EXPECT_NE(text.Err.find("compile with --name Seite"), std::string::npos) << text.Err;
+    Write("back.txt", text.Out);
+    ASSERT_EQ(Tool("compile " + Path("back.txt") + " -o " + Path("b.fpg") + " --name Seite --codepage 1252").Status, 0);
+    EXPECT_EQ(Slurp(Dir / "b.fpg"), compiled);
+}
+
+TEST_F(PageToolTest, FaultsExitWithOneAndKeepTheOldOutput) {
+    Write("bad.txt", "object P: TOutputForm\n  Caption 'x'\nend\n");
+    Write("old.fpg", "old");
+    TRun run = Tool("compile " + Path("bad.txt") + " -o " + Path("old.fpg"));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "pagetool: " + Path("bad.txt") + ": line 2: '=' expected after the property name\n");
+    EXPECT_EQ(Slurp(Dir / "old.fpg"), "old");
+    EXPECT_FALSE(fs::exists(Dir / "old.fpg.part"));
+
+    run = Tool("compile " + Path("missing.txt") + " -o " + Path("x.fpg"));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "pagetool: Cannot open file " + Path("missing.txt") + "\n");
+
+    Write("short.fpg", std::string("\xFF\x0A\x00X\x00\x30\x10\x00\x00\x00\x00", 11));
+    run = Tool("decompile " + Path("short.fpg"));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "pagetool: " + Path("short.fpg") + ": Stream read error at offset 11\n");
+
+    run = Tool("decompile " + Path("bad.txt"));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "pagetool: " + Path("bad.txt") + ": Invalid stream format\n");
+}
+
+TEST_F(PageToolTest, UsageHelpAndVersion) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* out;  // expected start of standard output
+        const char* err;  // expected start of standard error
+    };
+    const Case cases[] = {
+        {"--version", 0, "pagetool ", ""},
+        {"--help", 0, "usage: pagetool COMMAND [ARGS]", ""},
+        {"compile --help", 0, "usage: pagetool compile IN.txt -o OUT.fpg [--name RESNAME] [--codepage N]", ""},
+        {"decompile --help", 0, "usage: pagetool decompile IN.fpg [--codepage N]", ""},
+        {"", 2, "", "usage: pagetool COMMAND [ARGS]"},
+        {"frobnicate", 2, "", "pagetool: unknown command 'frobnicate'"},
+        {"compile in.txt", 2, "", "pagetool compile: compile needs -o OUT.fpg"},
+        {"compile in.txt -o", 2, "", "pagetool compile: -o needs a value"},
+        {"compile in.txt -o x --bogus", 2, "", "pagetool compile: unknown option --bogus"},
+        {"decompile a b", 2, "", "pagetool decompile: decompile takes one page file"},
+        {"decompile a --codepage ru", 2, "", "pagetool decompile: --codepage takes a code page number, not 'ru'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        TRun run = Tool(c.args);
+        EXPECT_EQ(run.Status, c.status);
+        EXPECT_EQ(run.Out.substr(0, std::string(c.out).size()), c.out);
+        EXPECT_EQ(run.Err.substr(0, std::string(c.err).size()), c.err);
+        if (!*c.err) {
+            EXPECT_EQ(run.Err, "");
+        }
+    }
+    EXPECT_EQ(Tool("--version").Out, std::string("pagetool ") + PAGETOOL_VERSION + "\n");
+}
+
+}  // namespace
