@@ -12,6 +12,9 @@
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QMenuBar>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -91,12 +94,18 @@ TEST_F(BookInBrowser, HomeLinkBackAndFrames) {
     EXPECT_TRUE(Form->ActionBack->isEnabled());
     EXPECT_FALSE(Form->ActionForward->isEnabled());
 
-    Form->ActionBack->trigger();
+    // The shortcut belongs to the action: it works with the menu hidden.
+    Form->MainMenu->hide();
+    QTest::keyClick(Form->ToolBarPanel, Qt::Key_Left, Qt::ControlModifier);
     ASSERT_TRUE(Loaded("Sample Book - Home Page"));
     EXPECT_EQ(Form->History->History, Urls({"/index.html", "/second.html"}));
     EXPECT_EQ(Form->History->HistoryIndex, 0);
     EXPECT_FALSE(Form->ActionBack->isEnabled());
     EXPECT_TRUE(Form->ActionForward->isEnabled());
+    // On the first entry Ctrl+Left does nothing.
+    QTest::keyClick(Form->ToolBarPanel, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_FALSE(Loads->wait(500));
+    EXPECT_EQ(Form->History->HistoryIndex, 0);
 
     // A new page from the first entry drops the tail; its frames are navigations of their own.
     Script("document.getElementById('frames').click()");

@@ -1,7 +1,9 @@
 // The window tests run offscreen on two screens, so desktop and screen centring differ.
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -24,5 +26,21 @@ int main(int argc, char* argv[]) {
     if (geteuid() == 0) setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox", 0);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // An error report no test waits for (a port taken meanwhile by another test program) would
+    // block its modal loop for good: close it and fail instead.
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (!box || !box->isVisible()) continue;
+            if (!box->property("SeenByWatchdog").toBool()) {
+                box->setProperty("SeenByWatchdog", true);
+                continue;
+            }
+            ADD_FAILURE() << "unexpected error report: " << box->text().toStdString();
+            box->reject();
+        }
+    });
+    watchdog.start(2000);
     return RUN_ALL_TESTS();
 }
