@@ -135,12 +135,12 @@ for round in $(seq "$ROUNDS"); do
   done
 done
 
-awk '
-  { rps[$1] += $2; p99[$1] += $3; n[$1]++ }
-  END {
-    ro = rps["ours"] / n["ours"]; rn = rps["nginx"] / n["nginx"]
-    po = p99["ours"] / n["ours"]; pn = p99["nginx"] / n["nginx"]
-    printf "mean   ours  %10.0f req/s  p99 %8.0f us\n", ro, po
-    printf "mean   nginx %10.0f req/s  p99 %8.0f us\n", rn, pn
-    printf "ratio ours/nginx: throughput %.2f (goal >= 1.00), p99 latency %.2f (lower is better)\n", ro / rn, po / pn
-  }' "$TMP/results"
+# Medians over the rounds: one round disturbed by other work on the machine does not decide.
+median() {  # server column
+  awk -v s="$1" -v c="$2" '$1 == s { print $c }' "$TMP/results" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+ours_rps=$(median ours 2) nginx_rps=$(median nginx 2) ours_p99=$(median ours 3) nginx_p99=$(median nginx 3)
+printf "median ours  %10.0f req/s  p99 %8.0f us\n" "$ours_rps" "$ours_p99"
+printf "median nginx %10.0f req/s  p99 %8.0f us\n" "$nginx_rps" "$nginx_p99"
+awk -v ro="$ours_rps" -v rn="$nginx_rps" -v po="$ours_p99" -v pn="$nginx_p99" 'BEGIN {
+  printf "ratio ours/nginx: throughput %.2f (goal >= 1.00), p99 latency %.2f (lower is better)\n", ro / rn, po / pn }'

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -53,9 +54,11 @@ int OpenListenSocket(const std::string& boundIP, int port, int& boundPort) {
 
 }  // namespace
 
-// A connection needs little stack: no recursion, and its buffers are small.
-constexpr size_t ConnectionStackSize = 256 * 1024;
-constexpr size_t KeptStacks = 64;
+// A connection needs little stack (no recursion, small buffers), but the C library puts a
+// thread's static TLS at the top of a stack it is given, and sanitizer runtimes make that
+// large; untouched pages cost nothing. A browser opens six connections at once.
+constexpr size_t ConnectionStackSize = 2 * 1024 * 1024;
+constexpr size_t KeptStacks = 16;
 
 THTTPListener::THTTPListener() : Stacks(ConnectionStackSize, KeptStacks) {}
 
@@ -133,12 +136,15 @@ void THTTPListener::AcceptLoop(int listenSocket) {
             return;  // the socket was shut down by Deactivate
         }
         ReapFinished();
-        TConnection* connection;
-        {
+        TConnection* connection = nullptr;
+        try {
             std::lock_guard lock(ConnectionsLock);
             connection = &Connections.emplace_back();
             connection->Owner = this;
             connection->Socket = socket;
+        } catch (const std::bad_alloc&) {
+            ::close(socket);
+            continue;
         }
         // Created outside the lock, which finishing connections take; only this thread and,
         // once it is joined, Deactivate and the destructor add or remove list entries.
@@ -157,7 +163,11 @@ void* THTTPListener::ServeThread(void* connection) {
 }
 
 void THTTPListener::Serve(TConnection& connection) {
-    ServeHttpConnection(connection.Socket, OnCommandGet);
+    try {
+        ServeHttpConnection(connection.Socket, OnCommandGet);
+    } catch (...) {
+        // Memory ran out outside the handler: the connection ends without (the rest of) an answer.
+    }
     int socket;
     {
         // From here on the destructor leaves the descriptor alone, so it cannot shut down a

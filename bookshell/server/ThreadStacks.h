@@ -17,8 +17,9 @@ public:
     TThreadStacks(const TThreadStacks&) = delete;
     TThreadStacks& operator=(const TThreadStacks&) = delete;
 
-    // Starts routine(argument) on a pooled stack, which stays the thread's until Release.
-    // False when no stack or thread could be had.
+    // Starts routine(argument) on a pooled stack, which stays the thread's until Release
+    // (null when the thread had to take a stack of the C library's). False when no thread
+    // could be started.
     bool Start(pthread_t& thread, void* (*routine)(void*), void* argument, void*& stack);
     // Takes back the stack of a thread that has been joined (or never started).
     void Release(void* stack);
@@ -27,4 +28,5 @@ private:
     size_t StackSize;
     size_t Keep;  // free stacks kept mapped; more are unmapped
     std::vector<void*> Free;
+    bool OwnStacks = true;
 };
