@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWebEngineProfile>
 #include <QMenuBar>
 #include <QTest>
 #include <QWidget>
@@ -147,6 +148,14 @@ TEST(BrowserControl, ContextMenuFollowsTheHeader) {
         TBookMainForm form(QStringList{"bookshell", WriteBook(header, {{"/a.html", "a"}})}, FreePort());
         EXPECT_EQ(form.BrowserShowContextMenu(), allowed ? E_MenuNotImplemented : S_MenuHandled);
     }
+}
+
+TEST(BrowserControl, ProfileKeepsNothingOnDisk) {
+    TBookMainForm form(QStringList{"bookshell", WriteBook({}, {{"/a.html", "a"}})}, FreePort());
+    QWebEngineProfile* profile = form.Browser->page()->profile();
+    EXPECT_TRUE(profile->isOffTheRecord());
+    EXPECT_EQ(profile->httpCacheType(), QWebEngineProfile::NoCache);
+    EXPECT_EQ(profile->persistentCookiesPolicy(), QWebEngineProfile::NoPersistentCookies);
 }
 
 }  // namespace
