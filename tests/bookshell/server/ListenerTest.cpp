@@ -144,6 +144,34 @@ TEST(Listener, OutlivesClientsThatGoAway) {
     EXPECT_EQ(Exchange(port, IndexRequest), Index);
 }
 
+TEST(Listener, ReadsARequestThatArrivesInBits) {
+    TTestBook book(Site);
+    THTTPListener listener;
+    book.Attach(listener);
+    listener.SetActive(true);
+    TClient client(listener.BoundPort());
+    client.NoDelay();
+    for (char c : std::string("GET /index.html HTTP/1.0\r\nHost: here\r\n\r\n")) {
+        client.Send(std::string_view(&c, 1));
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(client.ReadAll(), Index);
+}
+
+// Unread bytes at close() make the kernel reset the connection and drop what it has not sent.
+TEST(Listener, BytesAfterTheRequestDoNotCutTheAnswerShort) {
+    TTestBook book(Site);
+    THTTPListener listener;
+    book.Attach(listener);
+    listener.SetActive(true);
+    TClient client(listener.BoundPort());
+    client.Send("GET /big.bin HTTP/1.0\r\n\r\n" + std::string(100000, 'j'));
+    std::this_thread::sleep_for(50ms);  // the answer fills the socket buffers before it is read
+    const std::string received = client.ReadAll();
+    EXPECT_EQ(received.size(), Ok(std::string(8 << 20, 'x')).size());
+    EXPECT_TRUE(received == Ok(std::string(8 << 20, 'x')));
+}
+
 TEST(Listener, DestructionClosesOpenConnections) {
     TTestBook book(Site);
     auto listener = std::make_unique<THTTPListener>();

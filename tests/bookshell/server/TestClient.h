@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -46,6 +47,12 @@ public:
     void Close() {
         if (Socket >= 0) ::close(Socket);
         Socket = -1;
+    }
+
+    // Every Send goes out as a segment of its own.
+    void NoDelay() {
+        const int on = 1;
+        ::setsockopt(Socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     }
 
     // Closes with a reset instead of an orderly end, as a killed browser does.

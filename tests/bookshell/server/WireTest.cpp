@@ -63,6 +63,7 @@ const TWireCase WireCases[] = {
     {"PostWithNegativeContentLength", "POST /index.html HTTP/1.0\r\nContent-Length: -1\r\n\r\n", ""},
     {"PostBodyBeyondLimit", "POST /index.html HTTP/1.0\r\nContent-Length: 1048577\r\n\r\n", ""},
     {"BasicAuthorization", "GET /index.html HTTP/1.0\r\nAuthorization: Basic dXNlcjpwdw==\r\n\r\n", Index},
+    {"SchemeNameIgnoresCase", "GET /index.html HTTP/1.0\r\nauthorization: basic dXNlcjpwdw==\r\n\r\n", Index},
     {"OtherAuthorizationScheme", "GET /index.html HTTP/1.0\r\nAuthorization: Digest username=\"u\"\r\n\r\n", ""},
     {"ContinuedAuthorizationHeader", "GET /index.html HTTP/1.0\r\nAuthorization:\r\n\tBasic dXNlcjpwdw==\r\n\r\n", Index},
     {"ContinuedOtherScheme", "GET /index.html HTTP/1.0\r\nAuthorization: \r\n Bearer abc\r\n\r\n", ""},
