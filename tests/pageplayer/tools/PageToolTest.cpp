@@ -1,4 +1,5 @@
 #include "PageText.h"
+#include "Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,27 @@ TEST_F(PageToolTest, UsageHelpAndVersion) {
         }
     }
     EXPECT_EQ(Tool("--version").Out, std::string("pagetool ") + PAGETOOL_VERSION + "\n");
+}
+
+// The sample project of the build tree: settings as the controller reads them, and pages that
+// hold what their sources say.
+TEST(ExampleProjectTest, IsBuiltInThePlayersLayout) {
+    const fs::path project = EXAMPLE_PROJECT;
+    TProjectSettings settings = ReadProjectSettings(TIniFile((project / "Data" / "Page0.fpg").string()));
+    EXPECT_EQ(settings.Title, "\xDD\xED\xF6\xE8\xEA\xEB\xEE\xEF\xE5\xE4\xE8\xFF");  // 1251
+    EXPECT_EQ(settings.PageLeft, 160);
+    EXPECT_EQ(settings.PageTop, 120);
+    EXPECT_EQ(settings.MaxPage, 3);
+    EXPECT_TRUE(fs::is_directory(project / "Sound"));
+    for (int page = 1; page <= settings.MaxPage; ++page) {
+        SCOPED_TRACE(page);
+        std::string file = Slurp(project / "Data" / ("Page" + std::to_string(page) + ".fpg"));
+        std::string source = Slurp(fs::path(EXAMPLE_SOURCE) / ("Page" + std::to_string(page) + ".txt"));
+        EXPECT_EQ(file, CompilePageText(source));
+        TDecompiled text = DecompilePageFile(file);
+        EXPECT_EQ(text.RootClass, "TOutputForm");
+        EXPECT_NE(text.Text.find("NumPage = "), std::string::npos);
+    }
 }
 
 }  // namespace
