@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The page server against nginx with one worker, both answering one request per connection,
 # under wrk with 6 connections (what a browser opens). Usage: bench/server_vs_nginx.sh BUILD_DIR
-# Environment: ROUNDS (default 3) alternating rounds of DURATION (default 5s) each.
+# Environment: ROUNDS (default 5) alternating rounds of DURATION (default 4s) each; the
+# medians over the rounds are compared.
 set -euo pipefail
 BUILD=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
-ROUNDS=${ROUNDS:-3}
-DURATION=${DURATION:-5s}
+ROUNDS=${ROUNDS:-5}
+DURATION=${DURATION:-4s}
 HOST=$BUILD/bench/serve_host
 [ -x "$HOST" ] || cmake --build "$BUILD" --target serve_host >/dev/null
 command -v wrk >/dev/null && command -v nginx >/dev/null || { echo "needs wrk and nginx" >&2; exit 1; }
@@ -122,8 +123,9 @@ run() {  # port -> "requests_per_second p99_us errors"
     END { printf "%.0f %.0f %d\n", rps, p99, errors }'
 }
 
-wrk -c6 -t2 -d1s "http://127.0.0.1:$OURS_PORT/index.html" >/dev/null  # warm both up
-wrk -c6 -t2 -d1s "http://127.0.0.1:$NGINX_PORT/index.html" >/dev/null
+# Warm both up on the same mix: caches, the pool of thread stacks, the allocator's arenas.
+wrk -c6 -t2 -d2s -s "$LUA" "http://127.0.0.1:$OURS_PORT/" >/dev/null
+wrk -c6 -t2 -d2s -s "$LUA" "http://127.0.0.1:$NGINX_PORT/" >/dev/null
 printf "%-6s %-6s %12s %10s %7s\n" round server "requests/s" "p99 (us)" errors
 : >"$TMP/results"
 for round in $(seq "$ROUNDS"); do
