@@ -134,12 +134,12 @@ TEST(Listener, OutlivesClientsThatGoAway) {
         TClient dropsMidPost(port);
         dropsMidPost.Send("POST /index.html HTTP/1.0\r\nContent-Length: 100\r\n\r\nab");
     }
-    for (int i = 0; i < 3; ++i) {
-        // Gone before reading an 8 MB answer: the writes fail on a reset connection and must
-        // neither raise SIGPIPE nor keep the thread.
+    for (int i = 0; i < 4; ++i) {
+        // Gone before reading an 8 MB answer, with a reset or an orderly close: the writes fail
+        // and must neither raise SIGPIPE nor keep the thread.
         TClient dropsMidResponse(port);
         dropsMidResponse.Send("GET /big.bin HTTP/1.0\r\n\r\n");
-        dropsMidResponse.Reset();
+        if (i % 2) dropsMidResponse.Reset();
     }
     EXPECT_EQ(Exchange(port, IndexRequest), Index);
 }
