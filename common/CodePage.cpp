@@ -69,6 +69,8 @@ const std::array<uint32_t, 256>& CodePoints(int codePage) {
     return *slot;
 }
 
+}  // namespace
+
 void AppendUtf8(std::string& out, uint32_t cp) {
     if (cp < 0x80) {
         out += char(cp);
@@ -87,7 +89,25 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
-}  // namespace
+std::optional<uint32_t> DecodeUtf8(std::string_view s, size_t& i) {
+    unsigned char lead = s[i];
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    }
+    size_t len = lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : lead >> 3 == 30 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return std::nullopt;
+    uint32_t cp = len == 2 ? lead & 0x1F : len == 3 ? lead & 0x0F : lead & 0x07;
+    for (size_t k = 1; k < len; ++k) {
+        unsigned char c = s[i + k];
+        if (c >> 6 != 2) return std::nullopt;
+        cp = cp << 6 | (c & 0x3F);
+    }
+    static const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < smallest[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+    i += len;
+    return cp;
+}
 
 int AnsiCodePageForLocale(std::string_view name) {
     std::string_view lang = name.substr(0, name.find_first_of("_.@"));

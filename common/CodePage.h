@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ int UserAnsiCodePage();
 std::string ToUtf8(std::string_view bytes, int codePage);
 // UTF-8 to 8-bit text; characters the page cannot hold become '?'. Returns false when any did.
 bool FromUtf8(std::string_view utf8, int codePage, std::string& out);
+
+// One code point of UTF-8 from text at i, which moves past it; nullopt for a malformed sequence.
+std::optional<uint32_t> DecodeUtf8(std::string_view text, size_t& i);
+void AppendUtf8(std::string& out, uint32_t codePoint);
 
 // Case-blind comparison of 8-bit text: A-Z always match a-z; other letters match their
 // other case when both lie in the code page.

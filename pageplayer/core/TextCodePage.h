@@ -2,6 +2,8 @@
 // How the 8-bit text of page files meets the UTF-8 text form: which bytes may stand as literal
 // characters and which must be written as #nnn codes so that they come back unchanged.
 
+#include "CodePage.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -27,8 +29,5 @@ private:
     std::unordered_map<uint32_t, uint8_t> Bytes;
 };
 
-// One code point of UTF-8 from text at i, which moves past it; nullopt for a malformed sequence.
-std::optional<uint32_t> DecodeUtf8(std::string_view text, size_t& i);
-void AppendUtf8(std::string& out, uint32_t codePoint);
 // Characters that the text form shows as codes even in wide strings: they are invisible or end lines.
 bool IsHiddenCharacter(uint32_t codePoint);
