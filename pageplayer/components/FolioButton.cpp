@@ -1,0 +1,6 @@
+#include "FolioButton.h"
+
+TFolioButton::TFolioButton(TComponent* owner) : TBitBtn(owner) {
+    FMusicName = "";
+    FPictPath = "";
+}

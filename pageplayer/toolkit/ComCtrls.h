@@ -1,0 +1,60 @@
+#pragma once
+// The progress bar.
+
+#include "Controls.h"
+
+class TProgressBar : public TWinControl {
+    Q_OBJECT
+    Q_PROPERTY(Tk::TAlign Align READ GetAlign WRITE SetAlign)
+    Q_PROPERTY(Tk::TAnchors Anchors MEMBER FAnchors)
+    Q_PROPERTY(int BorderWidth MEMBER FBorderWidth)
+    Q_PROPERTY(TCursor DragCursor MEMBER FDragCursor)
+    Q_PROPERTY(Tk::TDragKind DragKind MEMBER FDragKind)
+    Q_PROPERTY(Tk::TDragMode DragMode MEMBER FDragMode)
+    Q_PROPERTY(bool Enabled READ GetEnabled WRITE SetEnabled)
+    Q_PROPERTY(TSizeConstraints* Constraints READ GetConstraints WRITE SetConstraints)
+    Q_PROPERTY(int Min READ GetMin WRITE SetMin)
+    Q_PROPERTY(int Max READ GetMax WRITE SetMax)
+    Q_PROPERTY(Tk::TProgressBarOrientation Orientation MEMBER FOrientation)
+    Q_PROPERTY(bool ParentShowHint READ GetParentShowHint WRITE SetParentShowHint)
+    Q_PROPERTY(TPopupMenu* PopupMenu READ GetPopupMenu WRITE SetPopupMenu)
+    Q_PROPERTY(int Position READ GetPosition WRITE SetPosition)
+    Q_PROPERTY(bool Smooth MEMBER FSmooth)
+    Q_PROPERTY(int Step MEMBER FStep)
+    Q_PROPERTY(bool ShowHint READ GetShowHint WRITE SetShowHint)
+    Q_PROPERTY(short TabOrder READ GetTabOrder WRITE SetTabOrder)
+    Q_PROPERTY(bool TabStop MEMBER FTabStop)
+    Q_PROPERTY(bool Visible READ GetVisible WRITE SetVisible)
+    Q_PROPERTY(TDragDropEvent OnDragDrop MEMBER FOnDragDrop)
+    Q_PROPERTY(TDragOverEvent OnDragOver MEMBER FOnDragOver)
+    Q_PROPERTY(TEndDragEvent OnEndDock MEMBER FOnEndDock)
+    Q_PROPERTY(TEndDragEvent OnEndDrag MEMBER FOnEndDrag)
+    Q_PROPERTY(TNotifyEvent OnEnter MEMBER FOnEnter)
+    Q_PROPERTY(TNotifyEvent OnExit MEMBER FOnExit)
+    Q_PROPERTY(TMouseEvent OnMouseDown MEMBER FOnMouseDown)
+    Q_PROPERTY(TMouseMoveEvent OnMouseMove MEMBER FOnMouseMove)
+    Q_PROPERTY(TMouseEvent OnMouseUp MEMBER FOnMouseUp)
+    Q_PROPERTY(TStartDockEvent OnStartDock MEMBER FOnStartDock)
+    Q_PROPERTY(TStartDragEvent OnStartDrag MEMBER FOnStartDrag)
+    Q_CLASSINFO("Default:Min", "0")
+    Q_CLASSINFO("Default:Max", "100")
+    Q_CLASSINFO("Default:Orientation", "pbHorizontal")
+    Q_CLASSINFO("Default:Position", "0")
+    Q_CLASSINFO("Default:Smooth", "False")
+    Q_CLASSINFO("Default:Step", "10")
+public:
+    using inherited = TWinControl;
+    explicit TProgressBar(TComponent* owner);
+
+    int GetMin() const { return FMin; }
+    void SetMin(int v) { FMin = v; Invalidate(); }
+    int GetMax() const { return FMax; }
+    void SetMax(int v) { FMax = v; Invalidate(); }
+    int GetPosition() const { return FPosition; }
+    void SetPosition(int v) { FPosition = v; Invalidate(); }
+
+protected:
+    int FMin = 0, FMax = 100, FPosition = 0, FStep = 10;
+    Tk::TProgressBarOrientation FOrientation = Tk::TProgressBarOrientation::pbHorizontal;
+    bool FSmooth = false;
+};
