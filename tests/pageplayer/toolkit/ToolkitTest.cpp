@@ -1,0 +1,303 @@
+#include "Buttons.h"
+#include "ClassRegistry.h"
+#include "ComCtrls.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "GIFImage.h"
+#include "Menus.h"
+#include "StdCtrls.h"
+#include "TypInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Names(const std::vector<const QMetaObject*>& classes) {
+    std::vector<std::string> names;
+    for (auto* cls : classes)
+        names.push_back(cls->className());
+    return names;
+}
+
+TEST(ClassRegistry, RegisteringAClassRegistersItsAncestors) {
+    TClassRegistry registry;
+    registry.RegisterClass<TBitBtn>();
+    EXPECT_EQ(Names(registry.Classes()), (std::vector<std::string>{"TBitBtn", "TButton", "TButtonControl", "TComponent",
+                                                                   "TControl", "TPersistent", "TWinControl"}));
+    ASSERT_TRUE(registry.Find("tbitbtn"));
+    EXPECT_EQ(registry.Find("TBITBTN")->Class, &TBitBtn::staticMetaObject);
+    EXPECT_EQ(registry.Find("TPersistent")->Create, nullptr);  // not a component
+    EXPECT_EQ(registry.Find("TLabel"), nullptr);
+    registry.RegisterClass<TLabel>();
+    EXPECT_EQ(registry.Count(), 10u);  // TLabel, TCustomLabel, TGraphicControl added
+
+    TComponent owner(nullptr);
+    TComponent* made = registry.Find("TButtonControl")->Create(&owner);
+    EXPECT_EQ(made->metaObject(), &TButtonControl::staticMetaObject);
+    EXPECT_EQ(made->Owner(), &owner);
+}
+
+TEST(Component, NamingRules) {
+    struct TCase {
+        const char* Name;
+        bool Valid;
+    } cases[] = {{"Button1", true}, {"_x", true}, {"a_1_b", true}, {"", true}, {"1a", false}, {"a b", false},
+                 {"a.b", false}, {"a-b", false}, {"\xc8\xec\xff", false}};
+    for (const auto& c : cases) {
+        TComponent component(nullptr);
+        if (c.Valid) {
+            EXPECT_NO_THROW(component.SetName(c.Name)) << c.Name;
+        } else {
+            try {
+                component.SetName(c.Name);
+                ADD_FAILURE() << c.Name;
+            } catch (const EComponentError& e) {
+                EXPECT_EQ(e.what(), "''" + std::string(c.Name) + "'' is not a valid component name");
+            }
+        }
+    }
+
+    TComponent owner(nullptr);
+    auto* a = new TComponent(&owner);
+    auto* b = new TComponent(&owner);
+    a->SetName("Alpha");
+    try {
+        b->SetName("ALPHA");
+        ADD_FAILURE();
+    } catch (const EComponentError& e) {
+        EXPECT_STREQ(e.what(), "A component named ALPHA already exists");
+    }
+    EXPECT_NO_THROW(a->SetName("alpha"));  // the same name in other letters
+    EXPECT_EQ(owner.FindComponent("ALPHA"), a);
+    a->SetName("Beta");
+    EXPECT_EQ(owner.FindComponent("alpha"), nullptr);
+    EXPECT_NO_THROW(b->SetName("Alpha"));
+    EXPECT_EQ(owner.FindComponent(""), nullptr);
+    delete a;
+    EXPECT_EQ(owner.FindComponent("Beta"), nullptr);
+    EXPECT_EQ(owner.ComponentCount(), 1);
+    EXPECT_EQ(b->ComponentIndex(), 0);
+}
+
+TEST(Component, OwnerDestroysWhatItOwnsParentDestroysItsChildren) {
+    QPointer<TComponent> owned, child, grandChild;
+    auto* otherOwner = new TComponent(nullptr);
+    {
+        TForm form(nullptr);
+        owned = new TComponent(&form);
+        auto* panel = new TPanel(&form);
+        panel->SetParent(&form);
+        auto* label = new TLabel(otherOwner);  // owned elsewhere, drawn in the panel
+        label->SetParent(panel);
+        child = panel;
+        grandChild = label;
+    }
+    EXPECT_FALSE(owned);
+    EXPECT_FALSE(child);
+    EXPECT_FALSE(grandChild);
+    EXPECT_EQ(otherOwner->ComponentCount(), 0);
+    delete otherOwner;
+}
+
+std::vector<std::string> ChildNames(const TWinControl& parent) {
+    std::vector<std::string> names;
+    for (int i = 0; i < parent.ControlCount(); ++i)
+        names.push_back(parent.Controls(i)->GetName().toStdString());
+    return names;
+}
+
+TEST(Control, ParentKeepsGraphicThenWindowedSequences) {
+    TForm form(nullptr);
+    auto add = [&](TControl* control, const char* name) {
+        control->SetName(name);
+        control->SetParent(&form);
+        return control;
+    };
+    auto* b1 = add(new TButton(&form), "B1");
+    auto* l1 = add(new TLabel(&form), "L1");
+    auto* p1 = add(new TPanel(&form), "P1");
+    auto* l2 = add(new TLabel(&form), "L2");
+    auto* g1 = add(new TGIFImage(&form), "G1");
+    add(new TSpeedButton(&form), "S1");
+    EXPECT_EQ(ChildNames(form), (std::vector<std::string>{"L1", "L2", "G1", "S1", "B1", "P1"}));
+    EXPECT_EQ(form.GraphicControls().size(), 4u);
+
+    g1->SetZOrderPosition(0);
+    EXPECT_EQ(ChildNames(form), (std::vector<std::string>{"G1", "L1", "L2", "S1", "B1", "P1"}));
+    l1->SetZOrderPosition(99);  // clamped to the end of the graphic sequence
+    EXPECT_EQ(ChildNames(form), (std::vector<std::string>{"G1", "L2", "S1", "L1", "B1", "P1"}));
+    p1->SetZOrderPosition(4);   // positions count the 4 graphic controls first
+    EXPECT_EQ(ChildNames(form), (std::vector<std::string>{"G1", "L2", "S1", "L1", "P1", "B1"}));
+    p1->BringToFront();
+    l2->SendToBack();
+    EXPECT_EQ(ChildNames(form), (std::vector<std::string>{"L2", "G1", "S1", "L1", "B1", "P1"}));
+
+    // Taking a control out and in again makes it the last of its sequence.
+    form.RemoveControl(l2);
+    EXPECT_EQ(l2->Parent(), nullptr);
+    form.InsertControl(l2);
+    EXPECT_EQ(ChildNames(form), (std::vector<std::string>{"G1", "S1", "L1", "L2", "B1", "P1"}));
+
+    auto* inner = new TPanel(&form);
+    inner->SetParent(static_cast<TPanel*>(p1));
+    EXPECT_THROW(p1->SetParent(inner), EComponentError);
+    EXPECT_THROW(static_cast<TPanel*>(p1)->SetParent(static_cast<TPanel*>(p1)), EComponentError);
+    l1->SetParent(inner);
+    EXPECT_EQ(form.ControlCount(), 5);
+    EXPECT_EQ(inner->Controls(0), l1);
+    EXPECT_EQ(b1->Parent(), &form);
+    EXPECT_THROW(form.Controls(5), EListError);
+}
+
+TEST(Control, ParentPassesFontColourAndHintsDown) {
+    TForm form(nullptr);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    auto* label = new TLabel(&form);
+    label->SetParent(panel);
+    panel->SetParentColor(true);
+    form.GetFont()->SetName("Arial");
+    form.SetColor(TColor(0x123456));
+    form.SetShowHint(true);
+    EXPECT_EQ(label->Font().GetName(), "Arial");          // through the panel
+    EXPECT_EQ(int(label->GetColor()), 0x123456);
+    EXPECT_TRUE(label->GetShowHint());
+    EXPECT_TRUE(label->GetParentFont());
+
+    label->GetFont()->SetHeight(-20);                     // a font of its own
+    EXPECT_FALSE(label->GetParentFont());
+    form.GetFont()->SetName("Tahoma");
+    EXPECT_EQ(label->Font().GetName(), "Arial");
+    label->SetParentFont(true);
+    EXPECT_EQ(label->Font().GetName(), "Tahoma");
+    EXPECT_EQ(label->Font().GetHeight(), -11);
+
+    label->SetColor(TColor(1));
+    EXPECT_FALSE(label->GetParentColor());
+    label->SetColor(TColor(1));                           // an equal colour changes nothing
+    label->SetParentColor(true);
+    EXPECT_EQ(int(label->GetColor()), 0x123456);
+}
+
+TEST(TypeInfo, KindsElementsWritabilityAndDefaults) {
+    const TTypeData& label = GetTypeData(&TLabel::staticMetaObject);
+    struct TCase {
+        const char* Name;
+        TTypeKind Kind;
+    } cases[] = {{"Name", TTypeKind::tkString}, {"tag", TTypeKind::tkInteger}, {"Color", TTypeKind::tkInteger},
+                 {"Cursor", TTypeKind::tkInteger}, {"Align", TTypeKind::tkEnumeration},
+                 {"AutoSize", TTypeKind::tkEnumeration}, {"Anchors", TTypeKind::tkSet},
+                 {"Font", TTypeKind::tkClass}, {"FocusControl", TTypeKind::tkClass},
+                 {"OnClick", TTypeKind::tkMethod}, {"CAPTION", TTypeKind::tkString}};
+    for (const auto& c : cases) {
+        const TPropInfo* info = label.Find(c.Name);
+        ASSERT_TRUE(info) << c.Name;
+        EXPECT_EQ(info->Kind, c.Kind) << c.Name;
+        EXPECT_TRUE(info->Writable) << c.Name;
+    }
+    EXPECT_EQ(label.Find("objectName"), nullptr);  // Qt's own property is not published
+    EXPECT_FALSE(label.Find("Name")->Stored);
+    EXPECT_EQ(label.Find("Align")->Elements->Names,
+              (std::vector<QByteArray>{"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"}));
+    EXPECT_EQ(label.Find("Anchors")->Elements->Names, (std::vector<QByteArray>{"akLeft", "akTop", "akRight", "akBottom"}));
+    EXPECT_EQ(label.Find("Visible")->Elements->Find("TRUE"), 1);
+    EXPECT_EQ(label.Find("Color")->Idents.size(), ColorIdents().size());
+    EXPECT_EQ(label.Find("Font")->ObjectClass, &TFont::staticMetaObject);
+    EXPECT_EQ(label.Find("Anchors")->Default, "[akLeft,akTop]");
+    EXPECT_EQ(label.Find("Transparent")->Default, "False");
+    EXPECT_FALSE(label.Find("Caption")->HasDefault);
+
+    const TTypeData& font = GetTypeData(&TFont::staticMetaObject);
+    EXPECT_EQ(font.Find("Style")->Elements->Names,
+              (std::vector<QByteArray>{"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}));
+    EXPECT_EQ(font.Find("Charset")->Idents.size(), CharsetIdents().size());
+    EXPECT_FALSE(font.Find("Size")->Stored);
+}
+
+TEST(TypeInfo, EveryStandardPropertyHasAKind) {
+    const QMetaObject* classes[] = {&TLabel::staticMetaObject, &TButton::staticMetaObject, &TBitBtn::staticMetaObject,
+                                    &TSpeedButton::staticMetaObject, &TMemo::staticMetaObject,
+                                    &TPanel::staticMetaObject, &TProgressBar::staticMetaObject,
+                                    &TMenuItem::staticMetaObject, &TForm::staticMetaObject,
+                                    &TGIFImage::staticMetaObject, &TFont::staticMetaObject,
+                                    &TSizeConstraints::staticMetaObject, &TControlScrollBar::staticMetaObject};
+    for (auto* cls : classes)
+        for (const auto& info : GetTypeData(cls).Properties()) {
+            EXPECT_NE(info.Kind, TTypeKind::tkUnknown) << cls->className() << "." << info.Name.constData();
+            EXPECT_TRUE(info.Writable) << cls->className() << "." << info.Name.constData();
+            if (info.Kind == TTypeKind::tkEnumeration || info.Kind == TTypeKind::tkSet) {
+                EXPECT_TRUE(info.Elements && !info.Elements->Names.empty()) << info.Name.constData();
+            }
+        }
+}
+
+TEST(IntIdents, StandardNamesAndNumbers) {
+    struct TCase {
+        std::span<const TIdentMapEntry> Map;
+        const char* Name;
+        int32_t Value;
+    } cases[] = {{ColorIdents(), "clBlack", 0}, {ColorIdents(), "clWhite", 0xFFFFFF},
+                 {ColorIdents(), "clWindow", -2147483643}, {ColorIdents(), "clBtnFace", -2147483633},
+                 {ColorIdents(), "clwindowtext", -2147483640}, {ColorIdents(), "clNone", 0x1FFFFFFF},
+                 {CursorIdents(), "crDrag", -12}, {CursorIdents(), "crHandPoint", -21},
+                 {CharsetIdents(), "DEFAULT_CHARSET", 1}, {CharsetIdents(), "RUSSIAN_CHARSET", 204}};
+    for (const auto& c : cases) {
+        int32_t value = 0;
+        EXPECT_TRUE(IdentToInt(c.Map, c.Name, value)) << c.Name;
+        EXPECT_EQ(value, c.Value) << c.Name;
+    }
+    int32_t value;
+    EXPECT_FALSE(IdentToInt(ColorIdents(), "clPink", value));
+    EXPECT_STREQ(IntToIdent(ColorIdents(), -2147483633), "clBtnFace");
+}
+
+TEST(Graphics, FontSizeFollowsHeightAtNinetySixDots) {
+    TFont font;
+    EXPECT_EQ(font.GetHeight(), -11);
+    EXPECT_EQ(font.GetSize(), 8);
+    font.SetSize(10);
+    EXPECT_EQ(font.GetHeight(), -13);
+    font.SetHeight(16);
+    EXPECT_EQ(font.GetSize(), -12);
+    EXPECT_EQ(PictureFromBlock(QByteArray("\x02\x00\x00\x00" "ab" "c", 7)), "ab");
+    EXPECT_THROW(PictureFromBlock(QByteArray("\x05\x00\x00\x00" "ab", 6)), EPropertyError);
+}
+
+TEST(Form, ClientSizeKeepsToTheFrameAndNamesAreFree) {
+    TForm form(nullptr);
+    form.SetBorderStyle(Tk::TFormBorderStyle::bsSingle);
+    form.SetClientWidth(622);
+    form.SetClientHeight(443);
+    EXPECT_EQ(form.GetClientWidth(), 622);
+    EXPECT_GT(form.GetWidth(), 622);
+    form.SetBorderStyle(Tk::TFormBorderStyle::bsNone);
+    EXPECT_EQ(form.GetWidth(), 622);
+    EXPECT_EQ(form.GetClientHeight(), 443);
+
+    form.SetName("Page");
+    EXPECT_EQ(TCustomForm::UniqueName("page", nullptr), "page_1");
+    EXPECT_EQ(TCustomForm::UniqueName("Page", &form), "Page");
+    EXPECT_EQ(TCustomForm::FindForm("PAGE"), &form);
+}
+
+TEST(Menu, ItemsNestAndMove) {
+    TComponent owner(nullptr);
+    auto* top = new TMenuItem(&owner);
+    auto* a = new TMenuItem(&owner);
+    auto* b = new TMenuItem(&owner);
+    a->SetParentComponent(top);
+    b->SetParentComponent(top);
+    top->SetChildOrder(b, 0);
+    EXPECT_EQ(top->Items(0), b);
+    EXPECT_EQ(a->MenuIndex(), 1);
+    EXPECT_THROW(a->Add(top), EComponentError);
+    delete a;
+    EXPECT_EQ(top->Count(), 1);
+}
+
+} // namespace
