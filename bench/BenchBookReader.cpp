@@ -15,7 +15,12 @@
 
 namespace {
 
-std::string EntryName(int i) { return "/chapter" + std::to_string(i) + ".files/image" + std::to_string(i) + ".gif"; }
+// Names of one length in both books, so the big one pays for its size and not for longer names.
+std::string EntryName(int i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/chapter%06d.files/image%06d.gif", i, i);
+    return name;
+}
 
 std::string BookOf(int entries) {
     TBookWriter writer;

@@ -1,5 +1,6 @@
 #include "EntryIndex.h"
 
+#include <algorithm>
 #include <bit>
 
 uint32_t TEntryIndex::Hash(std::string_view name) const {
@@ -20,9 +21,12 @@ uint32_t TEntryIndex::Hash(std::string_view name) const {
 
 bool TEntryIndex::Matches(const TSlot& slot, std::string_view name) const {
     if (slot.Length != name.size()) return false;
-    const char* folded = Pool.data() + slot.Offset;
-    for (size_t i = 0; i < name.size(); ++i)
-        if (char(Fold->Fold(uint8_t(name[i]))) != folded[i]) return false;
+    const size_t head = std::min(name.size(), InlineLength);
+    for (size_t i = 0; i < head; ++i)
+        if (char(Fold->Fold(uint8_t(name[i]))) != slot.Inline[i]) return false;
+    const char* tail = Pool.data() + slot.Offset;
+    for (size_t i = head; i < name.size(); ++i)
+        if (char(Fold->Fold(uint8_t(name[i]))) != tail[i - head]) return false;
     return true;
 }
 
@@ -40,14 +44,22 @@ void TEntryIndex::Reserve(size_t count) {
 }
 
 void TEntryIndex::Add(std::string_view name, int index) {
-    if ((Count + 1) * 2 > Slots.size()) Reserve(Count + 1 > Slots.size() ? Count + 1 : Slots.size());
+    if ((Count + 1) * 2 > Slots.size()) Reserve(std::max<size_t>(Count + 1, Slots.size()));
     const uint32_t hash = Hash(name);
     const size_t mask = Slots.size() - 1;
     size_t at = hash & mask;
     for (; Slots[at].Index >= 0; at = (at + 1) & mask)
         if (Slots[at].Hash == hash && Matches(Slots[at], name)) return;
-    Slots[at] = {hash, index, uint32_t(Pool.size()), uint32_t(name.size())};
-    for (unsigned char c : name) Pool.push_back(char(Fold->Fold(c)));
+    TSlot& slot = Slots[at];
+    slot.Hash = hash;
+    slot.Index = index;
+    slot.Length = uint32_t(name.size());
+    slot.Offset = uint32_t(Pool.size());
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char folded = char(Fold->Fold(uint8_t(name[i])));
+        if (i < InlineLength) slot.Inline[i] = folded;
+        else Pool += folded;
+    }
     ++Count;
 }
 

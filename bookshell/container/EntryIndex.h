@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-// Large tables are asked for huge pages: a look-up touches two random places in them, and
-// with 4 KiB pages the address translation misses as often as the cache does.
+// Large tables are asked for huge pages: a look-up lands at a random place in them, and with
+// 4 KiB pages the address translation would miss as often as the cache does.
 template <typename T>
 struct THugePageAllocator {
     using value_type = T;
@@ -24,7 +24,7 @@ struct THugePageAllocator {
     THugePageAllocator(const THugePageAllocator<U>&) {}
     T* allocate(size_t n) {
         const size_t bytes = n * sizeof(T);
-        if (bytes < Threshold) return static_cast<T*>(::operator new(bytes));
+        if (bytes < Threshold) return static_cast<T*>(::operator new(bytes, std::align_val_t(alignof(T))));
         void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();
         ::madvise(p, bytes, MADV_HUGEPAGE);
@@ -32,7 +32,7 @@ struct THugePageAllocator {
     }
     void deallocate(T* p, size_t n) {
         const size_t bytes = n * sizeof(T);
-        if (bytes < Threshold) ::operator delete(p);
+        if (bytes < Threshold) ::operator delete(p, std::align_val_t(alignof(T)));
         else ::munmap(p, bytes);
     }
     template <typename U>
@@ -51,19 +51,21 @@ public:
     void Reserve(size_t count);
 
 private:
-    struct TSlot {
+    static constexpr size_t InlineLength = 48;
+    // One cache line: a hit on a name of up to 48 bytes reads nothing else.
+    struct alignas(64) TSlot {
         uint32_t Hash = 0;
-        int32_t Index = -1;  // -1: empty
-        uint32_t Offset = 0;  // folded name in Pool
-        uint32_t Length = 0;
+        int32_t Index = -1;   // -1: empty
+        uint32_t Length = 0;  // of the whole folded name
+        uint32_t Offset = 0;  // in Pool, of the bytes beyond the first 48
+        char Inline[InlineLength];
     };
 
     uint32_t Hash(std::string_view name) const;
     bool Matches(const TSlot& slot, std::string_view name) const;
-    void Grow();
 
     const TCaseFold* Fold;
     std::vector<TSlot, THugePageAllocator<TSlot>> Slots;  // open addressing, size a power of two
-    std::vector<char, THugePageAllocator<char>> Pool;      // the folded names back to back
+    std::string Pool;                                     // folded tails of long names
     size_t Count = 0;
 };
