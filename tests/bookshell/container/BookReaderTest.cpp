@@ -292,8 +292,10 @@ TEST(BookReader, LettersBeyondAsciiFoldInTheBookCodePage) {
 TEST(BookReader, IndexAgreesWithTheLinearScan) {
     std::mt19937 random(7);
     const std::string letters = "aAbB\xE0\xC0\xE9\xC9/.";
+    // Some names run past the 48 bytes an index slot holds, so their tails are compared too.
+    const std::string longStem = "/a/very/long/folder/name/that/goes/on/and/on/and/on/";
     auto name = [&] {
-        std::string n = "/";
+        std::string n = random() % 3 == 0 ? longStem : "/";
         for (int i = 0, n2 = int(random() % 4) + 1; i < n2; ++i) n += letters[random() % letters.size()];
         return n;
     };
