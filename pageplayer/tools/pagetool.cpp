@@ -1,6 +1,7 @@
 // pagetool: make page files from their text form, show page files as text, check pages.
 
 #include "CodePage.h"
+#include "PageCheck.h"
 #include "PageText.h"
 #include "TextCodePage.h"
 
@@ -186,7 +187,7 @@ struct TCommand {
 const TCommand Commands[] = {
     {"compile", "compile IN.txt -o OUT.fpg [--name RESNAME] [--codepage N]", CompileHelp, RunCompile},
     {"decompile", "decompile IN.fpg [--codepage N]", DecompileHelp, RunDecompile},
-    // check: its row goes here.
+    {"check", "check FILE.fpg | PROJECT_DIR", PageCheckHelp, RunPageCheck},
 };
 
 void PrintMainHelp(std::ostream& out) {
