@@ -192,6 +192,7 @@ void TControl::DefineProperties(TFiler& filer) {
 }
 
 TWinControl::~TWinControl() {
+    SetState(TComponentStateFlag::csDestroying, true);
     // The parent destroys its children, whoever owns them.
     while (!FWinControls.empty())
         delete FWinControls.back();

@@ -1,0 +1,84 @@
+#include "ControlView.h"
+
+#include "Forms.h"
+
+TControlWidget::TControlWidget(TControl& control, QWidget* parent) : QWidget(parent), Owner(control) {
+    setObjectName(QString::fromLatin1(control.GetName()));
+}
+
+TWidgetView::TWidgetView(TControl& control) : Control(control) {
+    FWidget = new TControlWidget(control, control.Parent() ? WidgetOf(*control.Parent()) : nullptr);
+    Place();
+}
+
+// A parent's widget may already have taken its children's widgets with it.
+TWidgetView::~TWidgetView() { delete FWidget.data(); }
+
+TControlWidget* WidgetOf(const TControl& control) {
+    auto* view = dynamic_cast<TWidgetView*>(control.View());
+    return view ? view->Widget() : nullptr;
+}
+
+TControlWidget* CreateViews(TControl& control) {
+    if (!WidgetOf(control))
+        control.SetView(std::make_unique<TWidgetView>(control));
+    if (auto* container = qobject_cast<TWinControl*>(&control)) {
+        for (int i = 0; i < container->ControlCount(); ++i)
+            CreateViews(*container->Controls(i));
+        container->View()->Changed(TViewChange::ChildOrder);
+    }
+    return WidgetOf(control);
+}
+
+void TWidgetView::Place() {
+    if (!FWidget)
+        return;
+    if (auto* form = qobject_cast<TCustomForm*>(&Control); form && !Control.Parent()) {
+        // A window: its size is the client area; whether it shows is the program's to say.
+        FWidget->setGeometry(form->GetLeft(), form->GetTop(), form->GetClientWidth(), form->GetClientHeight());
+        return;
+    }
+    FWidget->setGeometry(Control.GetLeft(), Control.GetTop(), Control.GetWidth(), Control.GetHeight());
+    FWidget->setVisible(Control.GetVisible() && Control.Parent());
+}
+
+void TWidgetView::Restack() {
+    auto* container = qobject_cast<TWinControl*>(&Control);
+    if (!container || !FWidget)
+        return;
+    for (int i = 0; i < container->ControlCount(); ++i) {
+        TControl* child = container->Controls(i);
+        TControlWidget* widget = WidgetOf(*child);
+        if (!widget)
+            widget = CreateViews(*child);
+        if (widget->parentWidget() != FWidget) {
+            widget->setParent(FWidget);
+            child->View()->Changed(TViewChange::Bounds);
+        }
+        widget->raise();
+    }
+}
+
+void TWidgetView::Changed(TViewChange change) {
+    if (!FWidget || Control.Destroying())
+        return;
+    switch (change) {
+    case TViewChange::Bounds:
+    case TViewChange::Visibility:
+        Place();
+        break;
+    case TViewChange::Parent: {
+        TControlWidget* parent = Control.Parent() ? WidgetOf(*Control.Parent()) : nullptr;
+        if (FWidget->parentWidget() != parent)
+            FWidget->setParent(parent);
+        Place();
+        break;
+    }
+    case TViewChange::ChildOrder:
+        Restack();
+        break;
+    case TViewChange::Appearance:
+        FWidget->update();
+        break;
+    }
+}
