@@ -131,6 +131,11 @@ private:
         QByteArray Name;
     };
 
+    void CountObject() {
+        if (++Objects > MaxPageObjects)
+            throw EReadError(SInvalidStreamFormat);
+    }
+
     class TNesting {
     public:
         explicit TNesting(int& depth) : Depth(++depth) {
@@ -226,6 +231,7 @@ private:
         ReadPrefix(flags, position);
         QByteArray className = ShortString();
         QByteArray name = ShortString();
+        CountObject();
         const auto* entry = Registry.Find(className.toStdString());
         if (!entry || !entry->Create)
             throw EReadError(Format("Class %s not found", className.toStdString()));
@@ -461,6 +467,7 @@ private:
         while (In.Peek() != vaNull) {
             if (IsIntegerType(In.Peek()))
                 ReadInteger();
+            CountObject();
             TCollectionItem* item = collection->Add();
             ReadListBegin();
             while (In.Peek() != vaNull)
@@ -504,6 +511,7 @@ private:
     TCustomForm* Root;
     const TClassRegistry& Registry;
     int Depth = 0;
+    int Objects = 0;
     std::vector<QPointer<TComponent>> Loaded;
     std::unordered_set<TComponent*> LoadedSet;
     std::vector<TFixup> Fixups;

@@ -11,8 +11,11 @@
 class TOutputForm;
 class TCustomForm;
 
-// Objects and collections nest no deeper than this; a deeper stream is "Invalid stream format".
+// Objects and collections nest no deeper than this, and a page holds no more objects and
+// collection items than that; a stream beyond either is "Invalid stream format". Real pages hold
+// tens of components; the limits keep a hostile file from taking the stack, memory or time.
 constexpr int MaxPageNesting = 64;
+constexpr int MaxPageObjects = 16384;
 
 // Raises "Cannot open file %s" when the file cannot be opened for reading.
 void ReadPageFile(const std::string& fileName, TOutputForm* window);

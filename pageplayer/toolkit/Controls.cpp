@@ -15,18 +15,20 @@ bool EraseFromBack(std::vector<T*>& items, T* item) {
     return true;
 }
 
+// A control being read is the last of its sequence, so the search starts at the back.
 template <class T>
 void MoveWithin(std::vector<T*>& items, T* item, int position) {
-    auto it = std::find(items.begin(), items.end(), item);
-    if (it == items.end())
+    auto found = std::find(items.rbegin(), items.rend(), item);
+    if (found == items.rend())
         return;
-    int count = int(items.size());
-    position = std::clamp(position, 0, count - 1);
-    int current = int(it - items.begin());
+    int current = int(items.rend() - found) - 1;
+    position = std::clamp(position, 0, int(items.size()) - 1);
     if (position == current)
         return;
-    items.erase(it);
-    items.insert(items.begin() + position, item);
+    if (position < current)
+        std::rotate(items.begin() + position, items.begin() + current, items.begin() + current + 1);
+    else
+        std::rotate(items.begin() + current, items.begin() + current + 1, items.begin() + position + 1);
 }
 
 } // namespace

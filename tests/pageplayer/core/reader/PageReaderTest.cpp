@@ -572,6 +572,17 @@ TEST(PageReader, HostileLengthsAndNesting) {
     for (int i = 0; i < MaxPageNesting; ++i)
         fits.End();
     EXPECT_EQ(ReadBytes(fits.File()).Error, "");
+
+    // So is a page of more objects than any page holds.
+    auto many = [](int count) {
+        TStreamWriter w;
+        w.Object("TOutputForm", "Page").End();
+        for (int i = 0; i < count; ++i)
+            w.Prefixed(2, "TFolioLabel", "", 0).End().End();
+        return w.End().File();
+    };
+    EXPECT_EQ(ReadBytes(many(MaxPageObjects)).Error, "");
+    EXPECT_EQ(ReadBytes(many(MaxPageObjects + 1)).Error, "Invalid stream format");
 }
 
 TEST(PageReader, MutatedPagesNeverCrash) {
