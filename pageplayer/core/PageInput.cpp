@@ -25,7 +25,8 @@ TPageInput::~TPageInput() {
 }
 
 std::unique_ptr<TPageInput> TPageInput::OpenFile(const std::string& fileName) {
-    int handle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe or device named as a page cannot stall the opening.
+    int handle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (handle < 0)
         return nullptr;
     struct stat info {};

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -338,9 +339,26 @@ TEST(PageReader, DefaultsOfAPageThatStoresNothing) {
     EXPECT_TRUE(button->PictPath().isEmpty());
     EXPECT_EQ(button->NumPage(), 0);
     // The window keeps its design properties.
-    EXPECT_EQ(read.Window->GetClientWidth(), 622);
-    EXPECT_EQ(int(read.Window->GetColor()), 12568251);
-    EXPECT_EQ(read.Window->GetPosition(), Tk::TPosition::poDesktopCenter);
+    TOutputForm& window = *read.Window;
+    EXPECT_EQ(window.GetLeft(), 167);
+    EXPECT_EQ(window.GetTop(), 220);
+    EXPECT_EQ(window.GetClientWidth(), 622);
+    EXPECT_EQ(window.GetClientHeight(), 443);
+    EXPECT_EQ(window.property("BorderIcons").value<Tk::TBorderIcons>(),
+              Tk::TBorderIcon::biSystemMenu | Tk::TBorderIcon::biMinimize);
+    EXPECT_EQ(window.GetBorderStyle(), Tk::TFormBorderStyle::bsSingle);
+    EXPECT_EQ(int(window.GetColor()), 12568251);
+    EXPECT_EQ(window.Font().GetName(), "MS Sans Serif");
+    EXPECT_EQ(window.Font().GetHeight(), -11);
+    EXPECT_EQ(int(window.Font().GetCharset()), 1);
+    EXPECT_EQ(int(window.Font().GetColor()), int(clWindowText));
+    EXPECT_EQ(int(window.Font().GetStyle()), 0);
+    EXPECT_EQ(window.GetPosition(), Tk::TPosition::poDesktopCenter);
+    EXPECT_EQ(window.GetPixelsPerInch(), 96);
+    EXPECT_EQ(window.TextHeight(), 13);
+    auto onResize = window.property("OnResize").value<TNotifyEvent>();
+    EXPECT_EQ(onResize.Data, &window);
+    EXPECT_EQ(onResize.Code.name(), "FormResize");
 }
 
 TEST(PageReader, ObjectRecordFaults) {
@@ -617,6 +635,21 @@ TEST(PageReader, FilesAreOpenedOrReported) {
             }
         },
         Exception);
+
+    // Neither a folder nor a pipe is a page file; a pipe without a writer must not stall.
+    std::string fifo = testing::TempDir() + "PageReaderTest.fifo";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {testing::TempDir(), fifo}) {
+        TOutputForm window(nullptr);
+        try {
+            ReadPageFile(name, &window);
+            ADD_FAILURE() << name;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.what(), "Cannot open file " + name);
+        }
+    }
+    ::unlink(fifo.c_str());
 
     RegisterPlayerClasses();
     TStreamWriter w;
