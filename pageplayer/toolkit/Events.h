@@ -8,7 +8,7 @@
 #include <QMetaMethod>
 #include <QPointer>
 
-#include <span>
+#include <vector>
 
 struct TMethod {
     QPointer<QObject> Data;

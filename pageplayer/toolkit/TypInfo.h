@@ -2,6 +2,7 @@
 // Run-time type information of published properties and operations, built once per class from
 // its meta-object. Names are looked up without regard to letter case.
 
+#include "Classes.h"
 #include "IntIdents.h"
 
 #include <QByteArray>
@@ -14,8 +15,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-class TPersistent;
 
 enum class TTypeKind { tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass, tkMethod, tkVariant };
 
@@ -59,7 +58,7 @@ private:
 };
 
 const TTypeData& GetTypeData(const QMetaObject* cls);
-inline const TTypeData& GetTypeData(const TPersistent* object);
+inline const TTypeData& GetTypeData(const TPersistent* object) { return GetTypeData(object->metaObject()); }
 
 // A set type over part of a larger enumeration: its element names are those of elements, whose
 // values are ordinals, and names of ordinal 32 or more are known but cannot be held. Call before
@@ -69,6 +68,3 @@ void DeclareSetElements(QMetaType setType, QMetaEnum elements);
 // Declared defaults are class information items "Default:<property>" holding the stored form:
 // a number, an element name, a set "[a,b]", or a text.
 QByteArray DeclaredDefault(const QMetaObject* cls, std::string_view property, bool* found = nullptr);
-
-#include "Classes.h"
-inline const TTypeData& GetTypeData(const TPersistent* object) { return GetTypeData(object->metaObject()); }
