@@ -6,7 +6,9 @@
 #include "FolioImage.h"
 #include "FolioLabel.h"
 #include "FolioText.h"
+#include "FolioVideo.h"
 #include "Output.h"
+#include "PageText.h"
 #include "ProbeClasses.h"
 #include "StreamWriter.h"
 #include "TypInfo.h"
@@ -359,6 +361,49 @@ TEST(PageReader, DefaultsOfAPageThatStoresNothing) {
     auto onResize = window.property("OnResize").value<TNotifyEvent>();
     EXPECT_EQ(onResize.Data, &window);
     EXPECT_EQ(onResize.Code.name(), "FormResize");
+}
+
+// Pages made by the text compiler read as the text says.
+TEST(PageReader, ReadsWhatTheTextCompilerWrites) {
+    const char* text = R"(object OutputForm: TOutputForm
+  Caption = 'Энциклопедия'
+  Font.Style = [fsBold]
+  OnResize = FormResize
+  TextHeight = 13
+  object Title: TFolioLabel
+    Left = 40
+    Caption = 'Заголовок'
+    Font.Charset = RUSSIAN_CHARSET
+    AStyle3D = Raised3d
+    AShadeLTSet = True
+    FocusControl = Intro
+  end
+  object Intro: TFolioText
+    Lines.Strings = (
+      'первая'
+      'вторая')
+    ScrollBars = ssVertical
+    OnMouseDown = FormMouseDown
+  end
+  object Panel: TFolioVideo
+    PictPath = 'film.avi'
+    object Play: TFolioButton [0]
+      NumPage = -1
+    end
+  end
+end
+)";
+    TRead read = ReadBytes(CompilePageText(text));
+    ASSERT_EQ(read.Error, "");
+    EXPECT_EQ(read.Window->GetCaption(), "\xdd\xed\xf6\xe8\xea\xeb\xee\xef\xe5\xe4\xe8\xff");
+    auto* title = read.Find<TFolioLabel>("Title");
+    EXPECT_EQ(title->GetAStyle3D(), T3DEffect::Raised3d);
+    EXPECT_TRUE(title->GetAShadeLTSet());
+    EXPECT_EQ(int(title->Font().GetCharset()), 204);
+    EXPECT_EQ(title->GetFocusControl(), read.Find<TFolioText>("Intro"));
+    EXPECT_EQ(read.Find<TFolioText>("Intro")->GetLines()->Count(), 2);
+    EXPECT_EQ(read.Find<TFolioButton>("Play")->Parent(), read.Find<TFolioVideo>("Panel"));
+    EXPECT_EQ(read.Find<TFolioVideo>("Panel")->PictPath(), "film.avi");
 }
 
 TEST(PageReader, ObjectRecordFaults) {
