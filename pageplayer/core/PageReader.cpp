@@ -232,14 +232,14 @@ private:
         QByteArray className = ShortString();
         QByteArray name = ShortString();
         CountObject();
-        const auto* entry = Registry.Find(className.toStdString());
+        const auto* entry = Registry.Find(View(className));
         if (!entry || !entry->Create)
             throw EReadError(Format("Class %s not found", className.toStdString()));
 
         TComponent* object;
         TComponent* parent = container;
         if (flags & ffInherited) {
-            object = Root->FindComponent(name.toStdString());
+            object = Root->FindComponent(View(name));
             if (!object)
                 throw EReadError(Format("Ancestor for '%s' not found", name.toStdString()));
             parent = object->GetParentComponent();
@@ -322,7 +322,7 @@ private:
             int32_t value;
             if (In.Peek() == vaIdent) {
                 In.Byte();
-                if (!IdentToInt(info.Idents, ShortString().toStdString(), value))
+                if (!IdentToInt(info.Idents, View(ShortString()), value))
                     InvalidValue();
             } else {
                 value = ReadInteger();
@@ -335,7 +335,7 @@ private:
             return Write(object, info, QVariant::fromValue(char(In.Byte())));
         }
         case TTypeKind::tkEnumeration: {
-            int ordinal = info.Elements->Find(Ident().toStdString());
+            int ordinal = info.Elements->Find(View(Ident()));
             if (ordinal < 0)
                 InvalidValue();
             if (type == QMetaType::fromType<bool>())
@@ -371,7 +371,7 @@ private:
                 InvalidValue();
             uint32_t bits = 0;
             for (QByteArray element; !(element = ShortString()).isEmpty();) {
-                int ordinal = info.Elements->Find(element.toStdString());
+                int ordinal = info.Elements->Find(View(element));
                 if (ordinal < 0)
                     InvalidValue();
                 if (ordinal < 32)
@@ -400,7 +400,7 @@ private:
             uint8_t valueType = In.Byte();
             TMethod method;
             if (valueType == vaIdent) {
-                method.Code = GetTypeData(Root).FindMethod(ShortString().toStdString());
+                method.Code = GetTypeData(Root).FindMethod(View(ShortString()));
                 if (!method.Code.isValid() || !MethodSuitsEvent(method.Code, type))
                     InvalidValue();
                 method.Data = Root;
@@ -496,9 +496,7 @@ private:
         for (const auto& fixup : Fixups) {
             if (!fixup.Instance)
                 continue;
-            TComponent* target = SameText(fixup.Name.toStdString(), "OWNER")
-                                     ? Root
-                                     : Root->FindComponent(fixup.Name.toStdString());
+            TComponent* target = SameText(View(fixup.Name), "OWNER") ? Root : Root->FindComponent(View(fixup.Name));
             // A component of another class than the property holds is no reference to it.
             if (!target || !target->metaObject()->inherits(fixup.Info->ObjectClass))
                 continue;

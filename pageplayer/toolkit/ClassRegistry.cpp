@@ -3,11 +3,11 @@
 #include <algorithm>
 
 void TClassRegistry::Add(const QMetaObject* cls, TFactory create) {
-    Entries[FoldName(cls->className())] = TEntry{cls, create};
+    Entries[cls->className()] = TEntry{cls, create};
 }
 
 const TClassRegistry::TEntry* TClassRegistry::Find(std::string_view className) const {
-    auto it = Entries.find(FoldName(className));
+    auto it = Entries.find(className);
     return it == Entries.end() ? nullptr : &it->second;
 }
 

@@ -34,7 +34,7 @@ public:
 
 private:
     void Add(const QMetaObject* cls, TFactory create);
-    std::unordered_map<std::string, TEntry> Entries;
+    TNameMap<TEntry> Entries;
 };
 
 // The registry the player fills at start-up.

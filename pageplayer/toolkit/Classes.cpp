@@ -36,6 +36,13 @@ bool SameText(std::string_view a, std::string_view b) {
                                                [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
 }
 
+size_t TNameHash::operator()(std::string_view name) const noexcept {
+    size_t hash = 14695981039346656037ull;
+    for (char c : name)
+        hash = (hash ^ uint8_t(UpperAscii(c))) * 1099511628211ull;
+    return hash;
+}
+
 std::string FoldName(std::string_view name) {
     std::string folded(name);
     for (auto& c : folded)
@@ -68,7 +75,7 @@ void TComponent::Insert(TComponent* component) { FComponents.push_back(component
 void TComponent::Remove(TComponent* component) {
     EraseFromBack(FComponents, component);
     if (!component->FName.isEmpty()) {
-        auto it = FNameIndex.find(FoldName(component->FName.toStdString()));
+        auto it = FNameIndex.find(View(component->FName));
         if (it != FNameIndex.end() && it->second == component)
             FNameIndex.erase(it);
     }
@@ -84,31 +91,31 @@ int TComponent::ComponentIndex() const {
 TComponent* TComponent::FindComponent(std::string_view name) const {
     if (name.empty())
         return nullptr;
-    auto it = FNameIndex.find(FoldName(name));
+    auto it = FNameIndex.find(name);
     return it == FNameIndex.end() ? nullptr : it->second;
 }
 
 void TComponent::ValidateRename(TComponent* component, const QByteArray& oldName,
                                 const QByteArray& newName) const {
-    if (component && !SameText(oldName.toStdString(), newName.toStdString()) && component->FOwner == this &&
-        FindComponent(newName.toStdString()))
+    if (component && !SameText(View(oldName), View(newName)) && component->FOwner == this &&
+        FindComponent(View(newName)))
         throw EComponentError(Format("A component named %s already exists", newName));
 }
 
 void TComponent::SetName(const QByteArray& name) {
     if (name == FName)
         return;
-    if (!name.isEmpty() && !IsValidIdent(name.toStdString()))
+    if (!name.isEmpty() && !IsValidIdent(View(name)))
         throw EComponentError(Format("''%s'' is not a valid component name", name));
     if (FOwner) {
         FOwner->ValidateRename(this, FName, name);
         if (!FName.isEmpty()) {
-            auto it = FOwner->FNameIndex.find(FoldName(FName.toStdString()));
+            auto it = FOwner->FNameIndex.find(View(FName));
             if (it != FOwner->FNameIndex.end() && it->second == this)
                 FOwner->FNameIndex.erase(it);
         }
         if (!name.isEmpty())
-            FOwner->FNameIndex[FoldName(name.toStdString())] = this;
+            FOwner->FNameIndex[name.toStdString()] = this;
     }
     FName = name;
     setObjectName(QString::fromLatin1(name));

@@ -36,6 +36,19 @@ bool IsValidIdent(std::string_view name);
 // ASCII case-blind equality, the rule of names in streams.
 bool SameText(std::string_view a, std::string_view b);
 std::string FoldName(std::string_view name);
+inline std::string_view View(const QByteArray& bytes) { return {bytes.constData(), size_t(bytes.size())}; }
+
+// Maps keyed by names compared without regard to letter case, looked up without copying.
+struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const noexcept;
+};
+struct TNameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return SameText(a, b); }
+};
+template <class T>
+using TNameMap = std::unordered_map<std::string, T, TNameHash, TNameEqual>;
 
 class TPersistent : public QObject {
     Q_OBJECT
@@ -107,7 +120,7 @@ private:
     int FState = 0;
     int FDesignLeft = 0, FDesignTop = 0;
     std::vector<TComponent*> FComponents;
-    std::unordered_map<std::string, TComponent*> FNameIndex;
+    TNameMap<TComponent*> FNameIndex;
 };
 
 // Actions are referenced by controls; the player has none of its own.

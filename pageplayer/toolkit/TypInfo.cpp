@@ -91,7 +91,7 @@ const char* TypeKindName(TTypeKind kind) {
 
 int TOrdinalNames::Find(std::string_view name) const {
     for (size_t i = 0; i < Names.size(); ++i)
-        if (!Names[i].isEmpty() && SameText(Names[i].toStdString(), name))
+        if (!Names[i].isEmpty() && SameText(View(Names[i]), name))
             return int(i);
     return -1;
 }
@@ -131,24 +131,24 @@ TTypeData::TTypeData(const QMetaObject* cls) : Class(cls) {
             break;
         }
         info.Default = DeclaredDefault(cls, info.Name.toStdString(), &info.HasDefault);
-        PropIndex[FoldName(info.Name.toStdString())] = Props.size();
+        PropIndex[info.Name.toStdString()] = Props.size();
         Props.push_back(std::move(info));
     }
     for (int i = TPersistent::staticMetaObject.methodOffset(); i < cls->methodCount(); ++i) {
         QMetaMethod method = cls->method(i);
         if (method.methodType() != QMetaMethod::Slot && method.methodType() != QMetaMethod::Method)
             continue;
-        Methods[FoldName(method.name().toStdString())] = method;  // a descendant's operation wins
+        Methods[method.name().toStdString()] = method;  // a descendant's operation wins
     }
 }
 
 const TPropInfo* TTypeData::Find(std::string_view name) const {
-    auto it = PropIndex.find(FoldName(name));
+    auto it = PropIndex.find(name);
     return it == PropIndex.end() ? nullptr : &Props[it->second];
 }
 
 QMetaMethod TTypeData::FindMethod(std::string_view name) const {
-    auto it = Methods.find(FoldName(name));
+    auto it = Methods.find(name);
     return it == Methods.end() ? QMetaMethod() : it->second;
 }
 

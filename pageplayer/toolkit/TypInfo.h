@@ -53,8 +53,8 @@ public:
 private:
     const QMetaObject* Class;
     std::vector<TPropInfo> Props;
-    std::unordered_map<std::string, size_t> PropIndex;
-    std::unordered_map<std::string, QMetaMethod> Methods;
+    TNameMap<size_t> PropIndex;
+    TNameMap<QMetaMethod> Methods;
 };
 
 const TTypeData& GetTypeData(const QMetaObject* cls);
