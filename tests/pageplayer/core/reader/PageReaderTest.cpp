@@ -4,6 +4,7 @@
 #include "ExtCtrls.h"
 #include "FolioButton.h"
 #include "FolioImage.h"
+#include "GIFImage.h"
 #include "FolioLabel.h"
 #include "FolioText.h"
 #include "FolioVideo.h"
@@ -666,6 +667,40 @@ TEST(PageReader, MutatedPagesNeverCrash) {
             failures += !ReadBytes(mutated).Error.empty();
         }
     EXPECT_GT(failures, 0);
+}
+
+// The passes that lift labels and pictures above the background, as the controller runs them.
+TEST(OutputForm, ShowGraphPassesReorderTheGraphicSequence) {
+    struct TCase {
+        std::vector<const char*> Labels;
+        std::vector<std::string> After;
+    } cases[] = {
+        {{"A", "B", "C"}, {"Back", "A", "C", "B"}},
+        {{"A", "B"}, {"Back", "B", "A"}},
+        {{"A"}, {"Back", "A"}},
+    };
+    for (const auto& c : cases) {
+        TOutputForm window(nullptr);
+        for (const char* name : c.Labels) {
+            auto* label = new TFolioLabel(&window);
+            label->SetName(name);
+            label->SetParent(&window);
+        }
+        auto* plain = new TLabel(&window);  // other classes never move
+        plain->SetName("Plain");
+        plain->SetParent(&window);
+        auto* back = new TGIFImage(&window);
+        back->SetName("Back");
+        back->SetParent(&window);
+        for (int pass = 0; pass < 4; ++pass)
+            window.ShowGraph();
+        std::vector<std::string> order;
+        for (auto* control : window.GraphicControls())
+            if (control != plain)
+                order.push_back(control->GetName().toStdString());
+        EXPECT_EQ(order, c.After);
+        EXPECT_EQ(window.GraphicControls().front(), plain);
+    }
 }
 
 TEST(PageReader, FilesAreOpenedOrReported) {
