@@ -70,6 +70,7 @@ class TComponent : public TPersistent {
     Q_OBJECT
     Q_PROPERTY(QByteArray Name READ GetName WRITE SetName STORED false)
     Q_PROPERTY(int Tag MEMBER FTag)
+    Q_CLASSINFO("Default:Tag", "0")
 public:
     using inherited = TPersistent;
     explicit TComponent(TComponent* owner);
