@@ -432,6 +432,10 @@ TEST(PageReader, ObjectRecordFaults) {
         {"ancestor class checked first", [](W& w) { w.Prefixed(1, "TGhost", "Ghost").End().End(); }, "Class TGhost not found"},
         {"position not an integer", [](W& w) { w.Byte(0xF2).Str("x").Object("TLabel", "A").End().End(); },
          "Invalid property value"},
+        {"a nested page window is named as it is made",
+         [](W& w) { w.Object("TLabel", "OutputForm").End().End().Object("TOutputForm", "Inner").End().End(); },
+         "A component named OutputForm already exists"},
+        {"a nested page window", [](W& w) { w.Object("TOutputForm", "Inner").Prop("Caption").Str("x").End().End(); }, ""},
         {"unknown property names the object", [](W& w) { w.Object("TLabel", "").Prop("Nope").Int8(1).End().End(); },
          "Error reading TLabel.Nope: Property does not exist"},
     };
