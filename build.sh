@@ -16,7 +16,7 @@ PACKAGES=(
   qt6-image-formats-plugins fonts-dejavu-core
   libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
-  nginx-light wrk hyperfine xvfb xauth python3 bc
+  nginx-light wrk hyperfine xvfb xauth python3 bc curl iproute2
 )
 
 as_root() {

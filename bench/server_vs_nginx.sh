@@ -4,6 +4,7 @@
 # Environment: ROUNDS (default 5) alternating rounds of DURATION (default 4s) each; the
 # medians over the rounds are compared.
 set -euo pipefail
+. "$(dirname "$0")/nginx.sh"
 BUILD=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 ROUNDS=${ROUNDS:-5}
 DURATION=${DURATION:-4s}
@@ -64,45 +65,9 @@ OURS_PORT=$(sed -n 's|^http://127\.0\.0\.1:\([0-9]*\)/.*|\1|p' "$TMP/ours.url")
 [ -n "$OURS_PORT" ] || { echo "serve_host did not start: $(cat "$TMP/ours.err")" >&2; exit 1; }
 
 # nginx: one worker, no keep-alive, everything under the temp dir.
-free_port() {
-  local port
-  for _ in $(seq 50); do
-    port=$((20000 + RANDOM % 12000))
-    ss -Htln "sport = :$port" | grep -q . || { echo "$port"; return; }
-  done
-  return 1
-}
-NGINX_PORT=$(free_port)
 NG=$TMP/nginx
-mkdir -p "$NG"
-temp_paths=""
-for kind in client_body proxy fastcgi uwsgi scgi; do
-  module=${kind/client_body/}
-  if [ -z "$module" ] || ! nginx -V 2>&1 | grep -q -- "--without-http_${module}_module"; then
-    temp_paths+="  ${kind}_temp_path $NG/$kind;"$'\n'
-  fi
-done
-cat >"$NG/nginx.conf" <<CONF
-worker_processes 1;
-daemon off;
-pid $NG/nginx.pid;
-error_log $NG/error.log;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  keepalive_timeout 0;
-  sendfile on;
-  tcp_nopush on;
-$temp_paths  server {
-    listen 127.0.0.1:$NGINX_PORT;
-    root $SITE;
-  }
-}
-CONF
-nginx -p "$NG" -c "$NG/nginx.conf" -e "$NG/error.log" &
-NGINX_PID=$!
-for _ in $(seq 100); do curl -sf -o /dev/null "http://127.0.0.1:$NGINX_PORT/index.html" && break; sleep 0.05; done
-curl -sf -o /dev/null "http://127.0.0.1:$NGINX_PORT/index.html" || { echo "nginx did not start: $(cat "$NG/error.log")" >&2; exit 1; }
+start_nginx "$NG" "$SITE" "  sendfile on;
+  tcp_nopush on;" || exit 1
 
 # Both must serve the same bytes before they are timed.
 for path in /index.html /images/e.png; do

@@ -5,6 +5,7 @@
 # Usage: bench/startup.sh BUILD_DIR. Environment: RUNS (default 7).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+. "$ROOT/bench/nginx.sh"
 BUILD=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 RUNS=${RUNS:-7}
 VIEWER=$BUILD/bookshell/shell/bookshell
@@ -37,44 +38,9 @@ SITE=$TMP/site
 "$TOOL" extract "$BOOK" "$SITE" >/dev/null
 chmod -R a+rX "$TMP"
 
-free_port() {
-  local port
-  for _ in $(seq 50); do
-    port=$((20000 + RANDOM % 12000))
-    ss -Htln "sport = :$port" | grep -q . || { echo "$port"; return; }
-  done
-  return 1
-}
-PORT=$(free_port)
 NG=$TMP/nginx
-mkdir -p "$NG"
-temp_paths=""
-for kind in client_body proxy fastcgi uwsgi scgi; do
-  module=${kind/client_body/}
-  if [ -z "$module" ] || ! nginx -V 2>&1 | grep -q -- "--without-http_${module}_module"; then
-    temp_paths+="  ${kind}_temp_path $NG/$kind;"$'\n'
-  fi
-done
-cat >"$NG/nginx.conf" <<CONF
-worker_processes 1;
-daemon off;
-pid $NG/nginx.pid;
-error_log $NG/error.log;
-events { worker_connections 1024; }
-http {
-  include /etc/nginx/mime.types;
-  access_log off;
-  keepalive_timeout 0;
-$temp_paths  server {
-    listen 127.0.0.1:$PORT;
-    root $SITE;
-  }
-}
-CONF
-nginx -p "$NG" -c "$NG/nginx.conf" -e "$NG/error.log" &
-NGINX_PID=$!
-for _ in $(seq 100); do curl -sf -o /dev/null "http://127.0.0.1:$PORT/index.html" && break; sleep 0.05; done
-curl -sf -o /dev/null "http://127.0.0.1:$PORT/index.html" || { echo "nginx did not start: $(cat "$NG/error.log")" >&2; exit 1; }
+start_nginx "$NG" "$SITE" "  include /etc/nginx/mime.types;" || exit 1
+PORT=$NGINX_PORT
 cmp -s <("$TOOL" cat "$BOOK" /index.html) <(curl -s "http://127.0.0.1:$PORT/index.html") \
   || { echo "nginx does not serve the book's home page" >&2; exit 1; }
 
