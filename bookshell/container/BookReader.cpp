@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -75,11 +76,13 @@ bool TBookReader::ReadContainer(TStream& stream) {
 
     streamer.SetPosition(directoryOffset);
     const int32_t count = streamer.ReadInteger();
-    // Every entry takes at least 8 bytes, so the file bounds what is worth reserving.
+    // Every entry takes at least 8 bytes, so the file bounds what is worth reserving; past a
+    // first batch the tables grow with what is really read, not with what the count claims.
     const int64_t room = (stream.GetSize() - stream.GetPosition()) / 8;
     if (count > 0) {
-        Entries.reserve(size_t(std::min<int64_t>(count, room)));
-        Index.Reserve(size_t(std::min<int64_t>(count, room)));
+        const size_t reserved = size_t(std::min<int64_t>({count, room, int64_t(1) << 16}));
+        Entries.reserve(reserved);
+        Index.Reserve(reserved);
     }
     for (int32_t i = 0; i < count; ++i) {
         std::string name = streamer.ReadString();
