@@ -7,9 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <map>
-#include <memory>
-#include <mutex>
 
 namespace {
 
@@ -48,13 +45,10 @@ private:
 };
 
 // One UCS-4 code point per byte of the page, 0xFFFFFFFF where the page defines none.
-const std::array<uint32_t, 256>& CodePoints(int codePage) {
-    static std::mutex lock;
-    static std::map<int, std::unique_ptr<std::array<uint32_t, 256>>> tables;
-    std::lock_guard guard(lock);
-    auto& slot = tables[codePage];
-    if (!slot) {
-        slot = std::make_unique<std::array<uint32_t, 256>>();
+struct TCodePoints {
+    std::array<uint32_t, 256> Points;
+
+    explicit TCodePoints(int codePage) {
         TIconv conv("UCS-4LE", IconvName(codePage));
         for (int b = 0; b < 256; ++b) {
             uint32_t cp = b < 0x80 ? uint32_t(b) : 0xFFFFFFFFu;
@@ -63,11 +57,12 @@ const std::array<uint32_t, 256>& CodePoints(int codePage) {
             if (b >= 0x80 && conv.Valid() && conv.Convert(std::string_view(&in, 1), out) && out.size() == 4)
                 cp = uint8_t(out[0]) | uint32_t(uint8_t(out[1])) << 8 | uint32_t(uint8_t(out[2])) << 16 |
                      uint32_t(uint8_t(out[3])) << 24;
-            (*slot)[b] = cp;
+            Points[b] = cp;
         }
     }
-    return *slot;
-}
+};
+
+const std::array<uint32_t, 256>& CodePoints(int codePage) { return PerCodePage<TCodePoints>(codePage).Points; }
 
 }  // namespace
 
@@ -182,14 +177,7 @@ TCaseFold::TCaseFold(int codePage) : Page(codePage) {
     freelocale(unicode);
 }
 
-const TCaseFold& TCaseFold::ForCodePage(int codePage) {
-    static std::mutex lock;
-    static std::map<int, std::unique_ptr<TCaseFold>> folds;
-    std::lock_guard guard(lock);
-    auto& slot = folds[codePage];
-    if (!slot) slot = std::make_unique<TCaseFold>(codePage);
-    return *slot;
-}
+const TCaseFold& TCaseFold::ForCodePage(int codePage) { return PerCodePage<TCaseFold>(codePage); }
 
 std::string TCaseFold::Fold(std::string_view text) const {
     std::string out(text);

@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +15,17 @@
 int AnsiCodePageForLocale(std::string_view localeName);
 // The ANSI code page of the user's locale (LC_ALL, then LC_CTYPE, then LANG).
 int UserAnsiCodePage();
+
+// One T per code page, built from the page number on first use and kept for the program's life.
+template <typename T>
+const T& PerCodePage(int codePage) {
+    static std::mutex lock;
+    static std::map<int, std::unique_ptr<T>> made;
+    std::lock_guard guard(lock);
+    auto& slot = made[codePage];
+    if (!slot) slot = std::make_unique<T>(codePage);
+    return *slot;
+}
 
 // Stored 8-bit text to UTF-8; bytes the page leaves undefined become U+FFFD.
 std::string ToUtf8(std::string_view bytes, int codePage);

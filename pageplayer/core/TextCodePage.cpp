@@ -3,9 +3,6 @@
 #include "CodePage.h"
 #include "Errors.h"
 
-#include <map>
-#include <memory>
-#include <mutex>
 
 bool IsHiddenCharacter(uint32_t cp) {
     return cp < 0x20 || (cp >= 0x7F && cp <= 0xA0) || cp == 0xAD || cp == 0x2028 || cp == 0x2029 ||
@@ -33,14 +30,7 @@ TTextCodePage::TTextCodePage(int codePage) : Page(codePage) {
     if (!anyHigh) throw Exception("code page " + std::to_string(codePage) + " is not known");
 }
 
-const TTextCodePage& TTextCodePage::Get(int codePage) {
-    static std::mutex lock;
-    static std::map<int, std::unique_ptr<TTextCodePage>> pages;
-    std::lock_guard guard(lock);
-    auto& slot = pages[codePage];
-    if (!slot) slot = std::make_unique<TTextCodePage>(codePage);
-    return *slot;
-}
+const TTextCodePage& TTextCodePage::Get(int codePage) { return PerCodePage<TTextCodePage>(codePage); }
 
 std::optional<uint8_t> TTextCodePage::Byte(uint32_t codePoint) const {
     auto it = Bytes.find(codePoint);
