@@ -1,9 +1,9 @@
 // The container reader: loading a large directory, extracting a page against bare zlib, and
 // look-up in a large book against a small one.
 
-#include "BenchRatios.h"
-#include "BookReader.h"
-#include "BookWriter.h"
+#include "bench/BenchRatios.h"
+#include "bookshell/container/BookReader.h"
+#include "bookshell/container/BookWriter.h"
 
 #include <zlib.h>
 

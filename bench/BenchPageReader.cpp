@@ -1,13 +1,13 @@
 // Reading a page of 200 components, of every class a page file may name, into a page window;
 // against the reference of making the same components and parents without a stream.
 
-#include "BenchRatios.h"
-#include "ClassRegistry.h"
-#include "Controls.h"
-#include "Output.h"
-#include "PageReader.h"
-#include "PageText.h"
-#include "TypInfo.h"
+#include "bench/BenchRatios.h"
+#include "pageplayer/toolkit/ClassRegistry.h"
+#include "pageplayer/toolkit/Controls.h"
+#include "pageplayer/core/Output.h"
+#include "pageplayer/core/PageReader.h"
+#include "pageplayer/core/PageText.h"
+#include "pageplayer/toolkit/TypInfo.h"
 
 #include <string>
 #include <vector>

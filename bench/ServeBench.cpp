@@ -2,10 +2,10 @@
 // as booktool serve does (port 0: any free one; the URL goes to stdout) until SIGINT/SIGTERM.
 // The whole-process side of bench/server_vs_nginx.sh.
 
-#include "BookReader.h"
-#include "BookServe.h"
-#include "BookWriter.h"
-#include "Errors.h"
+#include "bookshell/container/BookReader.h"
+#include "bookshell/server/BookServe.h"
+#include "bookshell/container/BookWriter.h"
+#include "common/Errors.h"
 
 #include <algorithm>
 #include <filesystem>

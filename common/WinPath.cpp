@@ -1,4 +1,4 @@
-#include "WinPath.h"
+#include "common/WinPath.h"
 
 #include <dirent.h>
 #include <locale.h>

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a book: load, extract every entry by index and by name, ask for the home page.
 
-#include "BookReader.h"
-#include "Errors.h"
+#include "bookshell/container/BookReader.h"
+#include "common/Errors.h"
 
 #include <cstddef>
 #include <cstdint>

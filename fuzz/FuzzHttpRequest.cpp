@@ -1,9 +1,9 @@
 // Arbitrary bytes as what a browser sends to the page server: the request is parsed and
 // answered from a small book over a socket pair, as a connection thread would.
 
-#include "BookRequest.h"
-#include "BookWriter.h"
-#include "HttpConnection.h"
+#include "bookshell/server/BookRequest.h"
+#include "bookshell/container/BookWriter.h"
+#include "bookshell/server/HttpConnection.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a page file, read into a fresh page window with the player's classes.
 
-#include "Output.h"
-#include "PageReader.h"
+#include "pageplayer/core/Output.h"
+#include "pageplayer/core/PageReader.h"
 
 #include <cstddef>
 #include <cstdint>

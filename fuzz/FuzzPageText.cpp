@@ -1,7 +1,7 @@
 // Arbitrary bytes as a page file to decompile, and as text to compile. Whatever decompiles must
 // compile back to the same stream; whatever compiles must decompile and compile again unchanged.
 
-#include "PageText.h"
+#include "pageplayer/core/PageText.h"
 
 #include <cstddef>
 #include <cstdint>

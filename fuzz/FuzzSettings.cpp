@@ -1,6 +1,6 @@
 // Arbitrary bytes as the settings file: every key the controller reads, plus names from the input.
 
-#include "Settings.h"
+#include "pageplayer/core/Settings.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "BookReader.h"
+#include "bookshell/container/BookReader.h"
 
-#include "Errors.h"
-#include "Streamer.h"
+#include "common/Errors.h"
+#include "bookshell/container/Streamer.h"
 
 #include <zlib.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 // The parsed book: header fields, the directory, and inflation of single entries.
 
-#include "BookTypes.h"
-#include "CodePage.h"
-#include "EntryIndex.h"
-#include "Stream.h"
+#include "bookshell/container/BookTypes.h"
+#include "common/CodePage.h"
+#include "bookshell/container/EntryIndex.h"
+#include "bookshell/container/Stream.h"
 
 #include <cstdint>
 #include <string>

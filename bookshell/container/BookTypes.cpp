@@ -1,4 +1,4 @@
-#include "BookTypes.h"
+#include "bookshell/container/BookTypes.h"
 
 #include <cmath>
 #include <cstdio>

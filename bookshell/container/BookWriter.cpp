@@ -1,4 +1,4 @@
-#include "BookWriter.h"
+#include "bookshell/container/BookWriter.h"
 
 #include <zlib.h>
 

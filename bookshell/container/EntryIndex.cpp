@@ -1,4 +1,4 @@
-#include "EntryIndex.h"
+#include "bookshell/container/EntryIndex.h"
 
 #include <algorithm>
 #include <bit>

@@ -2,7 +2,7 @@
 // The directory's look-up index: answers exactly what a scan from entry 0 with case-blind
 // comparison would answer, in one probe sequence and without allocating per look-up.
 
-#include "CodePage.h"
+#include "common/CodePage.h"
 
 #include <sys/mman.h>
 

@@ -1,6 +1,6 @@
-#include "Stream.h"
+#include "bookshell/container/Stream.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

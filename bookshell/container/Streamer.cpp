@@ -1,6 +1,6 @@
-#include "Streamer.h"
+#include "bookshell/container/Streamer.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // The field reader of the book container. Every read raises EReadError when the stream
 // cannot deliver it in full.
 
-#include "Stream.h"
+#include "bookshell/container/Stream.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "BookRequest.h"
+#include "bookshell/server/BookRequest.h"
 
 namespace {
 

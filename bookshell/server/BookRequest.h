@@ -1,8 +1,8 @@
 #pragma once
 // The page server's request handler: one book entry per request, looked up under the lock.
 
-#include "BookReader.h"
-#include "PageServer.h"
+#include "bookshell/container/BookReader.h"
+#include "bookshell/server/PageServer.h"
 
 #include <mutex>
 

@@ -1,8 +1,8 @@
-#include "BookServe.h"
+#include "bookshell/server/BookServe.h"
 
-#include "BookRequest.h"
-#include "Errors.h"
-#include "PageServer.h"
+#include "bookshell/server/BookRequest.h"
+#include "common/Errors.h"
+#include "bookshell/server/PageServer.h"
 
 #include <pthread.h>
 #include <signal.h>

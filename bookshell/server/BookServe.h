@@ -1,7 +1,7 @@
 #pragma once
 // booktool serve: the page server without a window, always active.
 
-#include "BookReader.h"
+#include "bookshell/container/BookReader.h"
 
 #include <ostream>
 

@@ -1,4 +1,4 @@
-#include "HttpConnection.h"
+#include "bookshell/server/HttpConnection.h"
 
 #include <sys/socket.h>
 #include <sys/uio.h>

@@ -2,7 +2,7 @@
 // One HTTP/1.0 exchange on a connected socket: read the request, run the handler, write the
 // response. Used by THTTPListener's connection threads.
 
-#include "PageServer.h"
+#include "bookshell/server/PageServer.h"
 
 #include <cstddef>
 

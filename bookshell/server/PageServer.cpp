@@ -1,7 +1,7 @@
-#include "PageServer.h"
+#include "bookshell/server/PageServer.h"
 
-#include "Errors.h"
-#include "HttpConnection.h"
+#include "common/Errors.h"
+#include "bookshell/server/HttpConnection.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -2,8 +2,8 @@
 // The page server's HTTP/1.0 listener: one accepting thread, one thread per connection, one
 // request per connection.
 
-#include "Stream.h"
-#include "ThreadStacks.h"
+#include "bookshell/container/Stream.h"
+#include "bookshell/server/ThreadStacks.h"
 
 #include <pthread.h>
 

@@ -1,4 +1,4 @@
-#include "ThreadStacks.h"
+#include "bookshell/server/ThreadStacks.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
-#include "BookAboutBox.h"
+#include "bookshell/shell/BookAboutBox.h"
 
-#include "BookAboutInfo.h"
-#include "BookCaption.h"
-#include "CodePage.h"
+#include "bookshell/shell/BookAboutInfo.h"
+#include "bookshell/shell/BookCaption.h"
+#include "common/CodePage.h"
 
 #include <QDate>
 #include <QDesktopServices>

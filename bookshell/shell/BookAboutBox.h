@@ -1,7 +1,7 @@
 #pragma once
 // The about box: what the book says about itself, and the lines of the tool that made it.
 
-#include "BookReader.h"
+#include "bookshell/container/BookReader.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "BookBrowser.h"
+#include "bookshell/shell/BookBrowser.h"
 
 #include <QContextMenuEvent>
 #include <QFrame>

@@ -1,7 +1,7 @@
-#include "BookCaption.h"
+#include "bookshell/shell/BookCaption.h"
 
-#include "BookStrings.h"
-#include "CodePage.h"
+#include "bookshell/container/BookStrings.h"
+#include "common/CodePage.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Texts the viewer builds from the book: window caption, about box memo, print header lines.
 
-#include "BookReader.h"
+#include "bookshell/container/BookReader.h"
 
 #include <string>
 #include <string_view>

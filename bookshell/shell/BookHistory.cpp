@@ -1,4 +1,4 @@
-#include "BookHistory.h"
+#include "bookshell/shell/BookHistory.h"
 
 namespace {
 

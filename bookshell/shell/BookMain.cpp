@@ -1,12 +1,12 @@
-#include "BookMain.h"
+#include "bookshell/shell/BookMain.h"
 
-#include "BookAboutBox.h"
-#include "BookBrowser.h"
-#include "BookPrint.h"
-#include "BookRequest.h"
-#include "BookStrings.h"
-#include "CodePage.h"
-#include "ErrorReport.h"
+#include "bookshell/shell/BookAboutBox.h"
+#include "bookshell/shell/BookBrowser.h"
+#include "bookshell/shell/BookPrint.h"
+#include "bookshell/server/BookRequest.h"
+#include "bookshell/container/BookStrings.h"
+#include "common/CodePage.h"
+#include "common/ErrorReport.h"
 
 #include <QAction>
 #include <QApplication>

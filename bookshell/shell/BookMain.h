@@ -2,11 +2,11 @@
 // The viewer's one window: shaped from the book header, showing the book's pages through the
 // page server, with Home, Back, Forward, Print, About and Exit.
 
-#include "BookHistory.h"
-#include "BookReader.h"
-#include "PageServer.h"
-#include "Stream.h"
-#include "WindowSetup.h"
+#include "bookshell/shell/BookHistory.h"
+#include "bookshell/container/BookReader.h"
+#include "bookshell/server/PageServer.h"
+#include "bookshell/container/Stream.h"
+#include "bookshell/shell/WindowSetup.h"
 
 #include <QMainWindow>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "BookPrint.h"
+#include "bookshell/shell/BookPrint.h"
 
 #include <QBuffer>
 #include <QPageLayout>

@@ -2,7 +2,7 @@
 // Printing the page shown: the engine lays the page out as PDF, and each PDF page is drawn onto
 // the printer with the header and footer lines around it.
 
-#include "BookCaption.h"
+#include "bookshell/shell/BookCaption.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "WindowSetup.h"
+#include "bookshell/shell/WindowSetup.h"
 
 TWindowSetup SetupWindow(const TBookReader& reader, const TWindowRect& screen) {
     TWindowSetup setup = DesignedWindow();

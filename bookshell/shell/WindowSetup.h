@@ -2,7 +2,7 @@
 // How the main window is shaped from the book header: a plain result that the Qt window
 // applies, so the rules run without a display.
 
-#include "BookReader.h"
+#include "bookshell/container/BookReader.h"
 
 struct TWindowRect {
     int Left = 0, Top = 0, Width = 0, Height = 0;

@@ -1,8 +1,8 @@
 // bookshell: the e-book viewer. The book is the file named by the first argument, or the
 // viewer's own executable with the book appended.
 
-#include "BookMain.h"
-#include "ErrorReport.h"
+#include "bookshell/shell/BookMain.h"
+#include "common/ErrorReport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "BookExtract.h"
+#include "bookshell/tools/BookExtract.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "BookPack.h"
+#include "bookshell/tools/BookPack.h"
 
-#include "CodePage.h"
+#include "common/CodePage.h"
 
 #include <algorithm>
 #include <atomic>

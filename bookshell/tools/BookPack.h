@@ -1,7 +1,7 @@
 #pragma once
 // Packing a folder into a book: entry names, home page choice, parallel compression.
 
-#include "BookWriter.h"
+#include "bookshell/container/BookWriter.h"
 
 #include <cstdint>
 #include <filesystem>

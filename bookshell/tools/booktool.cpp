@@ -1,13 +1,13 @@
 // booktool: pack a folder into a book, look inside books, extract and verify them, serve them.
 
-#include "BookExtract.h"
-#include "BookPack.h"
-#include "BookReader.h"
-#include "BookServe.h"
-#include "BookStrings.h"
-#include "CodePage.h"
-#include "Errors.h"
-#include "Streamer.h"
+#include "bookshell/tools/BookExtract.h"
+#include "bookshell/tools/BookPack.h"
+#include "bookshell/container/BookReader.h"
+#include "bookshell/server/BookServe.h"
+#include "bookshell/container/BookStrings.h"
+#include "common/CodePage.h"
+#include "common/Errors.h"
+#include "bookshell/container/Streamer.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

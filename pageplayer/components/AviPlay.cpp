@@ -1,4 +1,4 @@
-#include "AviPlay.h"
+#include "pageplayer/components/AviPlay.h"
 
 #include <algorithm>
 

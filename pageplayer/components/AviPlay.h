@@ -2,7 +2,7 @@
 // The AVI player control: a windowed control that plays the video stream of an AVI file. Its
 // published properties are kept here; opening, playing and drawing build on them.
 
-#include "Controls.h"
+#include "pageplayer/toolkit/Controls.h"
 
 class TVelaAVIPlay : public TCustomControl {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "FolioButton.h"
+#include "pageplayer/components/FolioButton.h"
 
 TFolioButton::TFolioButton(TComponent* owner) : TBitBtn(owner) {
     FMusicName = "";

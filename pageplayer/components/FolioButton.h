@@ -2,7 +2,7 @@
 // The page button: what a press does (page number, sound clip, program or document) is in its
 // added properties.
 
-#include "Buttons.h"
+#include "pageplayer/toolkit/Buttons.h"
 
 class TFolioButton : public TBitBtn {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #pragma once
 // The page picture: an animated GIF picture control.
 
-#include "GIFImage.h"
+#include "pageplayer/toolkit/GIFImage.h"
 
 class TFolioImage : public TGIFImage {
     Q_OBJECT

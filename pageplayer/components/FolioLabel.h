@@ -1,7 +1,7 @@
 #pragma once
 // The page label: a 3D label that carries a page number and a sound clip name.
 
-#include "Mylabel.h"
+#include "pageplayer/components/Mylabel.h"
 
 class TFolioLabel : public TmyLabel3d {
     Q_OBJECT

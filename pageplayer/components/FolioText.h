@@ -1,7 +1,7 @@
 #pragma once
 // The page text box.
 
-#include "StdCtrls.h"
+#include "pageplayer/toolkit/StdCtrls.h"
 
 class TFolioText : public TMemo {
     Q_OBJECT

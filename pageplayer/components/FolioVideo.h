@@ -1,7 +1,7 @@
 #pragma once
 // The video panel: a panel whose PictPath names the film it shows.
 
-#include "ExtCtrls.h"
+#include "pageplayer/toolkit/ExtCtrls.h"
 
 class TFolioVideo : public TPanel {
     Q_OBJECT

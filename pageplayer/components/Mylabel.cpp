@@ -1,4 +1,4 @@
-#include "Mylabel.h"
+#include "pageplayer/components/Mylabel.h"
 
 TmyLabel3d::TmyLabel3d(TComponent* owner) : TLabel(owner) {
     SetTransparent(true);

@@ -1,7 +1,7 @@
 #pragma once
 // The 3D label: a label whose caption can be drawn engraved, embossed or with a drop shadow.
 
-#include "StdCtrls.h"
+#include "pageplayer/toolkit/StdCtrls.h"
 
 class TmyLabel3d : public TLabel {
     Q_OBJECT

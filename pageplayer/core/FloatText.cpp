@@ -1,4 +1,4 @@
-#include "FloatText.h"
+#include "pageplayer/core/FloatText.h"
 
 #include <locale.h>
 #include <stdlib.h>

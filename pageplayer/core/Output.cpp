@@ -1,16 +1,16 @@
-#include "Output.h"
+#include "pageplayer/core/Output.h"
 
-#include "AviPlay.h"
-#include "Buttons.h"
-#include "ClassRegistry.h"
-#include "ComCtrls.h"
-#include "FolioButton.h"
-#include "FolioImage.h"
-#include "FolioLabel.h"
-#include "FolioText.h"
-#include "FolioVideo.h"
-#include "Menus.h"
-#include "TypInfo.h"
+#include "pageplayer/components/AviPlay.h"
+#include "pageplayer/toolkit/Buttons.h"
+#include "pageplayer/toolkit/ClassRegistry.h"
+#include "pageplayer/toolkit/ComCtrls.h"
+#include "pageplayer/components/FolioButton.h"
+#include "pageplayer/components/FolioImage.h"
+#include "pageplayer/components/FolioLabel.h"
+#include "pageplayer/components/FolioText.h"
+#include "pageplayer/components/FolioVideo.h"
+#include "pageplayer/toolkit/Menus.h"
+#include "pageplayer/toolkit/TypInfo.h"
 
 TOutputForm::TOutputForm(TComponent* owner) : TForm(owner) {
     SetName(UniqueName("OutputForm", this));

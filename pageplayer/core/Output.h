@@ -2,9 +2,9 @@
 // The page window: the form every page file is read into. Its published operations are the
 // names page files bind events to.
 
-#include "ClassRegistry.h"
-#include "Forms.h"
-#include "GIFImage.h"
+#include "pageplayer/toolkit/ClassRegistry.h"
+#include "pageplayer/toolkit/Forms.h"
+#include "pageplayer/toolkit/GIFImage.h"
 
 class TOutputForm : public TForm {
     Q_OBJECT

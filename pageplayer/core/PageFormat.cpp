@@ -1,6 +1,6 @@
-#include "PageFormat.h"
+#include "pageplayer/core/PageFormat.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "PageInput.h"
+#include "pageplayer/core/PageInput.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 // The bytes of a page file, read front to back through a fixed buffer; a file is never read
 // into memory whole.
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <cstdint>
 #include <memory>

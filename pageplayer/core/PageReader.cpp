@@ -1,11 +1,11 @@
-#include "PageReader.h"
+#include "pageplayer/core/PageReader.h"
 
-#include "Filer.h"
-#include "Forms.h"
-#include "Output.h"
-#include "PageFormat.h"
-#include "PageInput.h"
-#include "TypInfo.h"
+#include "pageplayer/toolkit/Filer.h"
+#include "pageplayer/toolkit/Forms.h"
+#include "pageplayer/core/Output.h"
+#include "pageplayer/core/PageFormat.h"
+#include "pageplayer/core/PageInput.h"
+#include "pageplayer/toolkit/TypInfo.h"
 
 #include <QPointer>
 #include <QString>

@@ -3,7 +3,7 @@
 // stream that applies every value as it is read, so the first fault in stream order is the one
 // raised. Faults carry the player's message texts; names in them are the stored bytes.
 
-#include "ClassRegistry.h"
+#include "pageplayer/toolkit/ClassRegistry.h"
 
 #include <string>
 #include <string_view>

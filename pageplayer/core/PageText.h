@@ -27,8 +27,8 @@
 // values without a decimal spelling; a quoted name wherever a name is no plain identifier; and
 // "prefix $Fn" after a header whose prefix byte the keyword and position do not give.
 
-#include "Errors.h"
-#include "PageFormat.h"
+#include "common/Errors.h"
+#include "pageplayer/core/PageFormat.h"
 
 #include <optional>
 #include <string>

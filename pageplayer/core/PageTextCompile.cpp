@@ -1,9 +1,9 @@
 // The text form to a component stream, in one pass: each value is written as it is parsed.
 
-#include "FloatText.h"
-#include "PageText.h"
-#include "PageTextLexer.h"
-#include "TextCodePage.h"
+#include "pageplayer/core/FloatText.h"
+#include "pageplayer/core/PageText.h"
+#include "pageplayer/core/PageTextLexer.h"
+#include "pageplayer/core/TextCodePage.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,9 +1,9 @@
 // A component stream to the text form, in one pass. Every value gets the spelling that compiles
 // back to the same bytes; every length is checked against the bytes that are left.
 
-#include "FloatText.h"
-#include "PageText.h"
-#include "TextCodePage.h"
+#include "pageplayer/core/FloatText.h"
+#include "pageplayer/core/PageText.h"
+#include "pageplayer/core/TextCodePage.h"
 
 #include <cstring>
 #include <vector>

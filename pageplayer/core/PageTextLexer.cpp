@@ -1,6 +1,6 @@
-#include "PageTextLexer.h"
+#include "pageplayer/core/PageTextLexer.h"
 
-#include "TextCodePage.h"
+#include "pageplayer/core/TextCodePage.h"
 
 namespace {
 

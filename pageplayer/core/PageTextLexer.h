@@ -1,7 +1,7 @@
 #pragma once
 // Tokens of the page text form.
 
-#include "PageText.h"
+#include "pageplayer/core/PageText.h"
 
 #include <cstdint>
 #include <deque>

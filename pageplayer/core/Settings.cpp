@@ -1,6 +1,6 @@
-#include "Settings.h"
+#include "pageplayer/core/Settings.h"
 
-#include "CodePage.h"
+#include "common/CodePage.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,7 +1,7 @@
-#include "TextCodePage.h"
+#include "pageplayer/core/TextCodePage.h"
 
-#include "CodePage.h"
-#include "Errors.h"
+#include "common/CodePage.h"
+#include "common/Errors.h"
 
 
 bool IsHiddenCharacter(uint32_t cp) {

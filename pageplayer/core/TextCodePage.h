@@ -2,7 +2,7 @@
 // How the 8-bit text of page files meets the UTF-8 text form: which bytes may stand as literal
 // characters and which must be written as #nnn codes so that they come back unchanged.
 
-#include "CodePage.h"
+#include "common/CodePage.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Buttons.h"
+#include "pageplayer/toolkit/Buttons.h"
 
 #include <algorithm>
 

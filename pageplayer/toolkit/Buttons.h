@@ -1,7 +1,7 @@
 #pragma once
 // Buttons with a glyph: the windowed bit-map button and the windowless speed button.
 
-#include "StdCtrls.h"
+#include "pageplayer/toolkit/StdCtrls.h"
 
 class TBitBtn : public TButton {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "ClassRegistry.h"
+#include "pageplayer/toolkit/ClassRegistry.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The class names that page files may name. Registering a class registers its ancestors.
 
-#include "Classes.h"
+#include "pageplayer/toolkit/Classes.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "Classes.h"
+#include "pageplayer/toolkit/Classes.h"
 
-#include "Filer.h"
+#include "pageplayer/toolkit/Filer.h"
 
 #include <algorithm>
 #include <cstdio>

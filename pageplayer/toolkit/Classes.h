@@ -1,8 +1,8 @@
 #pragma once
 // Persistent objects and components: ownership, names, string lists and collections.
 
-#include "Errors.h"
-#include "Events.h"
+#include "common/Errors.h"
+#include "pageplayer/toolkit/Events.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 // The progress bar.
 
-#include "Controls.h"
+#include "pageplayer/toolkit/Controls.h"
 
 class TProgressBar : public TWinControl {
     Q_OBJECT

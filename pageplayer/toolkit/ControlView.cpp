@@ -1,6 +1,6 @@
-#include "ControlView.h"
+#include "pageplayer/toolkit/ControlView.h"
 
-#include "Forms.h"
+#include "pageplayer/toolkit/Forms.h"
 
 TControlWidget::TControlWidget(TControl& control, QWidget* parent) : QWidget(parent), Owner(control) {
     setObjectName(QString::fromLatin1(control.GetName()));

@@ -3,7 +3,7 @@
 // its parent's widget and stacked in the parent's child order (graphic controls below windowed
 // ones, a later one above an earlier one). The views follow the model; they decide nothing.
 
-#include "Controls.h"
+#include "pageplayer/toolkit/Controls.h"
 
 #include <QPointer>
 #include <QWidget>

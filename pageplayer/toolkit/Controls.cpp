@@ -1,6 +1,6 @@
-#include "Controls.h"
+#include "pageplayer/toolkit/Controls.h"
 
-#include "Filer.h"
+#include "pageplayer/toolkit/Filer.h"
 
 #include <algorithm>
 

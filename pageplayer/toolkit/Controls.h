@@ -3,9 +3,9 @@
 // where it is drawn and keeps its children as two sequences, the windowless (graphic) controls
 // and then the windowed ones. A view, when one is made, only follows this data.
 
-#include "Classes.h"
-#include "Graphics.h"
-#include "Menus.h"
+#include "pageplayer/toolkit/Classes.h"
+#include "pageplayer/toolkit/Graphics.h"
+#include "pageplayer/toolkit/Menus.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
-#include "Events.h"
+#include "pageplayer/toolkit/Events.h"
 
-#include "Controls.h"
+#include "pageplayer/toolkit/Controls.h"
 
 #include <unordered_map>
 

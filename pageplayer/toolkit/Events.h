@@ -3,7 +3,7 @@
 // Each event type is its own property type, so that an operation can be checked against the
 // parameters the event passes.
 
-#include "TkTypes.h"
+#include "pageplayer/toolkit/TkTypes.h"
 
 #include <QMetaMethod>
 #include <QPointer>

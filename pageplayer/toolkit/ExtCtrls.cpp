@@ -1,4 +1,4 @@
-#include "ExtCtrls.h"
+#include "pageplayer/toolkit/ExtCtrls.h"
 
 TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) {
     SetBounds(0, 0, 185, 41);

@@ -1,7 +1,7 @@
 #pragma once
 // Panels: bevelled containers for other controls.
 
-#include "Controls.h"
+#include "pageplayer/toolkit/Controls.h"
 
 class TCustomPanel : public TCustomControl {
     Q_OBJECT

@@ -1,6 +1,6 @@
-#include "Forms.h"
+#include "pageplayer/toolkit/Forms.h"
 
-#include "Filer.h"
+#include "pageplayer/toolkit/Filer.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // Forms: top-level windows. Every live form is listed, so that a form read from a stream can be
 // given a name no other form bears.
 
-#include "Controls.h"
+#include "pageplayer/toolkit/Controls.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "GIFImage.h"
+#include "pageplayer/toolkit/GIFImage.h"
 
-#include "Filer.h"
+#include "pageplayer/toolkit/Filer.h"
 
 TGIFImage::TGIFImage(TComponent* owner) : TGraphicControl(owner) {
     SetBounds(0, 0, 105, 105);

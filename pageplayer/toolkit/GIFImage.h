@@ -2,7 +2,7 @@
 // The animated GIF picture control: a windowless control that holds the bytes of one GIF file.
 // Decoding and animation belong to its view.
 
-#include "Controls.h"
+#include "pageplayer/toolkit/Controls.h"
 
 class TGIFImage : public TGraphicControl {
     Q_OBJECT

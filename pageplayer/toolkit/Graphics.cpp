@@ -1,6 +1,6 @@
-#include "Graphics.h"
+#include "pageplayer/toolkit/Graphics.h"
 
-#include "Filer.h"
+#include "pageplayer/toolkit/Filer.h"
 
 
 namespace {

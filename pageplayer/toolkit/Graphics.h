@@ -1,8 +1,8 @@
 #pragma once
 // Colours, fonts and the pictures that page files carry as bytes.
 
-#include "Classes.h"
-#include "TkTypes.h"
+#include "pageplayer/toolkit/Classes.h"
+#include "pageplayer/toolkit/TkTypes.h"
 
 #include <QByteArray>
 

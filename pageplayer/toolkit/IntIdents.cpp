@@ -1,6 +1,6 @@
-#include "IntIdents.h"
+#include "pageplayer/toolkit/IntIdents.h"
 
-#include "TkTypes.h"
+#include "pageplayer/toolkit/TkTypes.h"
 
 
 namespace {

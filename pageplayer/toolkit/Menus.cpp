@@ -1,6 +1,6 @@
-#include "Menus.h"
+#include "pageplayer/toolkit/Menus.h"
 
-#include "Filer.h"
+#include "pageplayer/toolkit/Filer.h"
 
 #include <algorithm>
 

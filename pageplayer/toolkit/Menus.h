@@ -1,8 +1,8 @@
 #pragma once
 // Menus: a page file may hold menu items; the player shows no menu of its own.
 
-#include "Classes.h"
-#include "Graphics.h"
+#include "pageplayer/toolkit/Classes.h"
+#include "pageplayer/toolkit/Graphics.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "StdCtrls.h"
+#include "pageplayer/toolkit/StdCtrls.h"
 
 TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) {
     SetBounds(0, 0, 65, 17);

@@ -1,7 +1,7 @@
 #pragma once
 // Labels, push buttons and memos.
 
-#include "Controls.h"
+#include "pageplayer/toolkit/Controls.h"
 
 class TCustomLabel : public TGraphicControl {
     Q_OBJECT

@@ -1,6 +1,6 @@
-#include "TypInfo.h"
+#include "pageplayer/toolkit/TypInfo.h"
 
-#include "Events.h"
+#include "pageplayer/toolkit/Events.h"
 
 #include <bit>
 #include <memory>

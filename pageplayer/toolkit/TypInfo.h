@@ -2,8 +2,8 @@
 // Run-time type information of published properties and operations, built once per class from
 // its meta-object. Names are looked up without regard to letter case.
 
-#include "Classes.h"
-#include "IntIdents.h"
+#include "pageplayer/toolkit/Classes.h"
+#include "pageplayer/toolkit/IntIdents.h"
 
 #include <QByteArray>
 #include <QMetaEnum>

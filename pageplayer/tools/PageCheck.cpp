@@ -1,12 +1,12 @@
-#include "PageCheck.h"
+#include "pageplayer/tools/PageCheck.h"
 
-#include "CodePage.h"
-#include "FolioButton.h"
-#include "FolioVideo.h"
-#include "Output.h"
-#include "PageReader.h"
-#include "Settings.h"
-#include "WinPath.h"
+#include "common/CodePage.h"
+#include "pageplayer/components/FolioButton.h"
+#include "pageplayer/components/FolioVideo.h"
+#include "pageplayer/core/Output.h"
+#include "pageplayer/core/PageReader.h"
+#include "pageplayer/core/Settings.h"
+#include "common/WinPath.h"
 
 #include <sys/stat.h>
 

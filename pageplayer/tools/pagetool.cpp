@@ -1,9 +1,9 @@
 // pagetool: make page files from their text form, show page files as text, check pages.
 
-#include "CodePage.h"
-#include "PageCheck.h"
-#include "PageText.h"
-#include "TextCodePage.h"
+#include "common/CodePage.h"
+#include "pageplayer/tools/PageCheck.h"
+#include "pageplayer/core/PageText.h"
+#include "pageplayer/core/TextCodePage.h"
 
 #include <cerrno>
 #include <charconv>

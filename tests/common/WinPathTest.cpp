@@ -1,4 +1,4 @@
-#include "WinPath.h"
+#include "common/WinPath.h"
 
 #include <gtest/gtest.h>
 

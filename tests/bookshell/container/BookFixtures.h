@@ -1,8 +1,8 @@
 #pragma once
 // Small books for the container tests, made with the writer or by hand.
 
-#include "BookReader.h"
-#include "BookWriter.h"
+#include "bookshell/container/BookReader.h"
+#include "bookshell/container/BookWriter.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 // The container bytes: the worked header example, every optional field, and the reader's view
 // of each layout.
 
-#include "BookFixtures.h"
+#include "tests/bookshell/container/BookFixtures.h"
 
 #include <gtest/gtest.h>
 

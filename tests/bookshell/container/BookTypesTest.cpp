@@ -1,7 +1,7 @@
 // Display names, OLE dates and the code-page text helpers the tools show books with.
 
-#include "BookTypes.h"
-#include "CodePage.h"
+#include "bookshell/container/BookTypes.h"
+#include "common/CodePage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // booktool serve's loop in a child process: the URL, the pages, the stop on a signal.
 
-#include "TestClient.h"
+#include "tests/bookshell/server/TestClient.h"
 
-#include "BookServe.h"
+#include "bookshell/server/BookServe.h"
 
 #include <gtest/gtest.h>
 

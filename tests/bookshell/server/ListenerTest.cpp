@@ -1,8 +1,8 @@
 // The listener's life: activation, refusal while inactive, threads, clients that go away.
 
-#include "TestClient.h"
+#include "tests/bookshell/server/TestClient.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <gtest/gtest.h>
 

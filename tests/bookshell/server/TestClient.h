@@ -1,10 +1,10 @@
 #pragma once
 // A raw HTTP client over real sockets on 127.0.0.1, and a small book to serve.
 
-#include "BookReader.h"
-#include "BookRequest.h"
-#include "BookWriter.h"
-#include "PageServer.h"
+#include "bookshell/container/BookReader.h"
+#include "bookshell/server/BookRequest.h"
+#include "bookshell/container/BookWriter.h"
+#include "bookshell/server/PageServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

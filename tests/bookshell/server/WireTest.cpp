@@ -1,6 +1,6 @@
 // Raw request bytes in, exact response bytes out, over a real socket.
 
-#include "TestClient.h"
+#include "tests/bookshell/server/TestClient.h"
 
 #include <gtest/gtest.h>
 

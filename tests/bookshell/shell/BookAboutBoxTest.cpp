@@ -1,8 +1,8 @@
 // The about box: texts from the book in its code page, the designed controls, the links.
 
-#include "BookAboutBox.h"
-#include "BookAboutInfo.h"
-#include "CodePage.h"
+#include "bookshell/shell/BookAboutBox.h"
+#include "bookshell/shell/BookAboutInfo.h"
+#include "common/CodePage.h"
 
 #include <QDate>
 #include <QDesktopServices>

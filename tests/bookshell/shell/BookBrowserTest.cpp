@@ -1,11 +1,11 @@
 // The real engine, offscreen, on a book: pages and pictures from the page server, captions,
 // history through links, Back and frames, and printing with header and footer.
 
-#include "BookBrowser.h"
-#include "BookMain.h"
-#include "BookPrint.h"
-#include "ErrorReport.h"
-#include "ShellFixture.h"
+#include "bookshell/shell/BookBrowser.h"
+#include "bookshell/shell/BookMain.h"
+#include "bookshell/shell/BookPrint.h"
+#include "common/ErrorReport.h"
+#include "tests/bookshell/shell/ShellFixture.h"
 
 #include <QPdfDocument>
 #include <QPdfSelection>

@@ -1,11 +1,11 @@
 // The main window: set-up from the header, start failures, the error report, activation.
 
-#include "BookAboutBox.h"
-#include "BookBrowser.h"
-#include "BookMain.h"
-#include "ErrorReport.h"
-#include "Errors.h"
-#include "ShellFixture.h"
+#include "bookshell/shell/BookAboutBox.h"
+#include "bookshell/shell/BookBrowser.h"
+#include "bookshell/shell/BookMain.h"
+#include "common/ErrorReport.h"
+#include "common/Errors.h"
+#include "tests/bookshell/shell/ShellFixture.h"
 
 #include <QApplication>
 #include <QMenuBar>

@@ -1,9 +1,9 @@
 // The viewer's display-free rules: history, captions, window set-up, print header codes.
 
-#include "BookCaption.h"
-#include "BookHistory.h"
-#include "BookWriter.h"
-#include "WindowSetup.h"
+#include "bookshell/shell/BookCaption.h"
+#include "bookshell/shell/BookHistory.h"
+#include "bookshell/container/BookWriter.h"
+#include "bookshell/shell/WindowSetup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ShellFixture.h"
+#include "tests/bookshell/shell/ShellFixture.h"
 
 #include <QApplication>
 #include <QBuffer>

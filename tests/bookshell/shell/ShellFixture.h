@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the window tests: books on disk, bounded waits, the error report, raw sockets.
 
-#include "BookWriter.h"
+#include "bookshell/container/BookWriter.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
-#include "AviPlay.h"
-#include "FolioButton.h"
-#include "FolioImage.h"
-#include "FolioLabel.h"
-#include "FolioText.h"
-#include "FolioVideo.h"
-#include "TypInfo.h"
+#include "pageplayer/components/AviPlay.h"
+#include "pageplayer/components/FolioButton.h"
+#include "pageplayer/components/FolioImage.h"
+#include "pageplayer/components/FolioLabel.h"
+#include "pageplayer/components/FolioText.h"
+#include "pageplayer/components/FolioVideo.h"
+#include "pageplayer/toolkit/TypInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "Buttons.h"
-#include "ClassRegistry.h"
-#include "ComCtrls.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "GIFImage.h"
-#include "Menus.h"
-#include "StdCtrls.h"
-#include "TypInfo.h"
+#include "pageplayer/toolkit/Buttons.h"
+#include "pageplayer/toolkit/ClassRegistry.h"
+#include "pageplayer/toolkit/ComCtrls.h"
+#include "pageplayer/toolkit/ExtCtrls.h"
+#include "pageplayer/toolkit/Forms.h"
+#include "pageplayer/toolkit/GIFImage.h"
+#include "pageplayer/toolkit/Menus.h"
+#include "pageplayer/toolkit/StdCtrls.h"
+#include "pageplayer/toolkit/TypInfo.h"
 
 #include <gtest/gtest.h>
 

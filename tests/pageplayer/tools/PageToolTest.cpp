@@ -1,5 +1,5 @@
-#include "PageText.h"
-#include "Settings.h"
+#include "pageplayer/core/PageText.h"
+#include "pageplayer/core/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "PageCheck.h"
+#include "pageplayer/tools/PageCheck.h"
 
-#include "StreamWriter.h"
+#include "tests/pageplayer/core/reader/StreamWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "PageText.h"
-#include "PageTextFixtures.h"
+#include "pageplayer/core/PageText.h"
+#include "tests/pageplayer/core/pagetext/PageTextFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Components with one published property of every kind, for the tables of the reader tests.
 
-#include "Classes.h"
-#include "Controls.h"
+#include "pageplayer/toolkit/Classes.h"
+#include "pageplayer/toolkit/Controls.h"
 
 #include <QPoint>
 #include <QVariant>

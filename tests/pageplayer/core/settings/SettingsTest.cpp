@@ -1,4 +1,4 @@
-#include "Settings.h"
+#include "pageplayer/core/Settings.h"
 
 #include <gtest/gtest.h>
 

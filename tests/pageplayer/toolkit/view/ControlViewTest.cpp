@@ -1,9 +1,9 @@
-#include "ControlView.h"
+#include "pageplayer/toolkit/ControlView.h"
 
-#include "Buttons.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "StdCtrls.h"
+#include "pageplayer/toolkit/Buttons.h"
+#include "pageplayer/toolkit/ExtCtrls.h"
+#include "pageplayer/toolkit/Forms.h"
+#include "pageplayer/toolkit/StdCtrls.h"
 
 #include <gtest/gtest.h>
 
