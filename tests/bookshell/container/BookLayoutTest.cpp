@@ -51,6 +51,8 @@ struct TLayoutCase {
     bool HasLeftTop, HasSize;
 };
 
+void PrintTo(const TLayoutCase& c, std::ostream* out) { *out << c.Label; }
+
 class BookLayoutCases : public testing::TestWithParam<TLayoutCase> {};
 
 TEST_P(BookLayoutCases, ReaderFollowsTheOptionalFields) {

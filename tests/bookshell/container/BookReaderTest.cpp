@@ -145,6 +145,8 @@ struct TBlobCase {
     std::string Content;  // when Result is true
 };
 
+void PrintTo(const TBlobCase& c, std::ostream* out) { *out << c.Label; }
+
 class BookBlobCases : public testing::TestWithParam<TBlobCase> {};
 
 TEST_P(BookBlobCases, ExtractEntryResult) {

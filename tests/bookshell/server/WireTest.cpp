@@ -78,6 +78,8 @@ const TWireCase WireCases[] = {
      }(), ""},
 };
 
+void PrintTo(const TWireCase& c, std::ostream* out) { *out << c.Name; }
+
 class WireTest : public testing::TestWithParam<TWireCase> {
 protected:
     static void SetUpTestSuite() {
@@ -207,6 +209,8 @@ const THandlerCase HandlerCases[] = {
      },
      "HTTP/1.0 200 OK\r\nServer: Pages/2\r\nContent-Type: image/gif\r\nContent-Length: 0\r\n\r\n"},
 };
+
+void PrintTo(const THandlerCase& c, std::ostream* out) { *out << c.Name; }
 
 class HandlerTest : public testing::TestWithParam<THandlerCase> {};
 

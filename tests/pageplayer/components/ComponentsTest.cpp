@@ -37,6 +37,8 @@ struct TClassCase {
     const char* Names;
 };
 
+void PrintTo(const TClassCase& c, std::ostream* out) { *out << c.Class->className(); }
+
 class PublishedProperties : public testing::TestWithParam<TClassCase> {};
 
 TEST_P(PublishedProperties, AreTheStoredNamesInDeclarationOrder) {

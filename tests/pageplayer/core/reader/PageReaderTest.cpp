@@ -78,6 +78,8 @@ struct TValueCase {
     std::function<void(const TRead&)> Check;
 };
 
+void PrintTo(const TValueCase& c, std::ostream* out) { *out << c.Name; }
+
 class PropertyKinds : public testing::TestWithParam<TValueCase> {};
 
 TEST_P(PropertyKinds, AcceptOrRefuseEachValueType) {
