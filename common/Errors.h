@@ -1,8 +1,9 @@
 #pragma once
 // The exceptions that carry the system's own message texts.
 
-#include <cstdio>
 #include <stdexcept>
+
+#include "common/Text.h"
 #include <string>
 #include <utility>
 
@@ -23,11 +24,4 @@ public:
 class EListError : public Exception {
 public:
     explicit EListError(int index) : Exception(Format("List index out of bounds (%d)", index)) {}
-
-private:
-    static std::string Format(const char* format, int value) {
-        char text[64];
-        std::snprintf(text, sizeof text, format, value);
-        return text;
-    }
 };

@@ -1,5 +1,7 @@
 #include "bookshell/container/BookReader.h"
 
+#include "common/LittleEndian.h"
+
 #include "common/Errors.h"
 #include "bookshell/container/Streamer.h"
 
@@ -148,8 +150,7 @@ bool TBookReader::Decompress(const TMemoryStream& packed, TMemoryStream& output,
     };
     if (packed.GetSize() < 4) return fail("stored length too short for the size word");
     const uint8_t* bytes = packed.Memory();
-    const int32_t size =
-        int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
+    const int32_t size = int32_t(LoadLE32(bytes));
     const int64_t sourceLength = packed.GetSize() - 4;
     if (size < 0) return fail("negative inflated size");
     if (size > sourceLength * MaxInflateRatio + InflateSlack)

@@ -1,5 +1,7 @@
 #include "bookshell/container/BookWriter.h"
 
+#include "common/LittleEndian.h"
+
 #include <zlib.h>
 
 #include <cstring>
@@ -8,9 +10,7 @@
 #include <stdexcept>
 
 void PutInteger(std::string& out, int32_t value) {
-    const uint32_t v = uint32_t(value);
-    const char bytes[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-    out.append(bytes, 4);
+    StoreLE(out, uint32_t(value));
 }
 
 void PutString(std::string& out, std::string_view text) {

@@ -1,5 +1,7 @@
 #include "bookshell/container/Streamer.h"
 
+#include "common/LittleEndian.h"
+
 #include "common/Errors.h"
 
 #include <cstring>
@@ -13,17 +15,13 @@ uint8_t TStreamer::ReadByte() {
 int32_t TStreamer::ReadInteger() {
     uint8_t bytes[4];
     Stream->ReadBuffer(bytes, 4);
-    return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
+    return int32_t(LoadLE32(bytes));
 }
 
 double TStreamer::ReadDateTime() {
     uint8_t bytes[8];
     Stream->ReadBuffer(bytes, 8);
-    uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) bits = bits << 8 | bytes[i];
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return LoadLEDouble(bytes);
 }
 
 std::string TStreamer::ReadString() {

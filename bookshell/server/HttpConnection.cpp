@@ -1,5 +1,7 @@
 #include "bookshell/server/HttpConnection.h"
 
+#include "common/Text.h"
+
 #include <sys/socket.h>
 #include <sys/uio.h>
 
@@ -69,13 +71,6 @@ private:
     // threads faults in no fresh pages.
     char Buffer[4096];
 };
-
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
-bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
-}
 
 std::string_view Trim(std::string_view text) {
     const size_t first = text.find_first_not_of(" \t");

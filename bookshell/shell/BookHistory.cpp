@@ -1,20 +1,9 @@
 #include "bookshell/shell/BookHistory.h"
 
-namespace {
+#include "common/Text.h"
 
 // URLs from the engine are ASCII (everything else arrives percent-encoded), so folding A-Z is
 // the whole of the locale's case rule that can apply.
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); };
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 int TBookHistory::IndexOf(std::string_view url) const {
     for (size_t i = 0; i < History.size(); ++i)
         if (SameText(History[i], url)) return int(i);

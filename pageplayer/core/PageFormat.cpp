@@ -1,5 +1,9 @@
 #include "pageplayer/core/PageFormat.h"
 
+#include "common/LittleEndian.h"
+
+#include "common/Text.h"
+
 #include "common/Errors.h"
 
 #include <algorithm>
@@ -14,9 +18,10 @@ TPageFileHeader ReadPageFileHeader(std::string_view file) {
     TPageFileHeader header;
     header.ResourceName = std::string(buffer + 3);
     size_t at = 3 + header.ResourceName.size() + 1;
-    auto byteAt = [&](size_t i) -> uint32_t { return i < file.size() ? uint8_t(file[i]) : 0; };
-    header.MemoryFlags = uint16_t(byteAt(at) | byteAt(at + 1) << 8);
-    header.DataSize = byteAt(at + 2) | byteAt(at + 3) << 8 | byteAt(at + 4) << 16 | byteAt(at + 5) << 24;
+    uint8_t fields[6] = {};
+    if (at < file.size()) std::memcpy(fields, file.data() + at, std::min<size_t>(6, file.size() - at));
+    header.MemoryFlags = LoadLE16(fields);
+    header.DataSize = LoadLE32(fields + 2);
     header.StreamOffset = at + 6;
     return header;
 }
@@ -26,15 +31,9 @@ std::string WritePageFileHeader(std::string_view resourceName, uint32_t dataSize
     out += '\0';
     out += resourceName;
     out += '\0';
-    out += char(ResourceMemoryFlags & 0xFF);
-    out += char(ResourceMemoryFlags >> 8);
-    for (int shift = 0; shift < 32; shift += 8) out += char(dataSize >> shift & 0xFF);
+    StoreLE(out, ResourceMemoryFlags);
+    StoreLE(out, dataSize);
     return out;
 }
 
-std::string DeriveResourceName(std::string_view className) {
-    std::string name(className);
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return name;
-}
+std::string DeriveResourceName(std::string_view className) { return UpperCase(className); }

@@ -24,12 +24,6 @@ constexpr const char* SInvalidPropertyPath = "Invalid property path";
 constexpr const char* SUnknownProperty = "Property does not exist";
 constexpr const char* SReadOnlyProperty = "Property is read-only";
 
-std::string Format(const char* format, std::string_view value) {
-    std::string text(format);
-    auto at = text.find("%s");
-    return text.replace(at, 2, value);
-}
-
 [[noreturn]] void InvalidValue() { throw EPropertyError(SInvalidPropertyValue); }
 
 // The 80-bit x87 format; values beyond a double's range become infinities.

@@ -2,6 +2,8 @@
 // back to the same bytes; every length is checked against the bytes that are left.
 
 #include "pageplayer/core/FloatText.h"
+
+#include "common/Text.h"
 #include "pageplayer/core/PageText.h"
 #include "pageplayer/core/TextCodePage.h"
 
@@ -27,16 +29,9 @@ bool IsPlainName(std::string_view s) {
     return !start;
 }
 
-bool SameWord(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
-    return true;
-}
-
 bool IsAnyWord(std::string_view s, std::initializer_list<std::string_view> words) {
     for (std::string_view w : words)
-        if (SameWord(s, w)) return true;
+        if (SameText(s, w)) return true;
     return false;
 }
 

@@ -7,12 +7,6 @@
 
 namespace {
 
-std::string Format(const char* format, const QByteArray& value) {
-    std::string text(format);
-    auto at = text.find("%s");
-    return text.replace(at, 2, value.toStdString());
-}
-
 template <class T>
 void EraseFromBack(std::vector<T*>& items, T* item) {
     auto it = std::find(items.rbegin(), items.rend(), item);
@@ -29,26 +23,13 @@ bool IsValidIdent(std::string_view name) {
     return std::all_of(name.begin() + 1, name.end(), [&](char c) { return alpha(c) || (c >= '0' && c <= '9'); });
 }
 
-static char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
-
-bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                               [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
-}
-
 size_t TNameHash::operator()(std::string_view name) const noexcept {
     size_t hash = 14695981039346656037ull;
     for (char c : name)
-        hash = (hash ^ uint8_t(UpperAscii(c))) * 1099511628211ull;
+        hash = (hash ^ uint8_t(AsciiUpper(c))) * 1099511628211ull;
     return hash;
 }
 
-std::string FoldName(std::string_view name) {
-    std::string folded(name);
-    for (auto& c : folded)
-        c = UpperAscii(c);
-    return folded;
-}
 
 void TPersistent::Assign(const TPersistent*) { throw EPropertyError(SInvalidPropertyValue); }
 
@@ -99,14 +80,14 @@ void TComponent::ValidateRename(TComponent* component, const QByteArray& oldName
                                 const QByteArray& newName) const {
     if (component && !SameText(View(oldName), View(newName)) && component->FOwner == this &&
         FindComponent(View(newName)))
-        throw EComponentError(Format("A component named %s already exists", newName));
+        throw EComponentError(Format("A component named %s already exists", View(newName)));
 }
 
 void TComponent::SetName(const QByteArray& name) {
     if (name == FName)
         return;
     if (!name.isEmpty() && !IsValidIdent(View(name)))
-        throw EComponentError(Format("''%s'' is not a valid component name", name));
+        throw EComponentError(Format("''%s'' is not a valid component name", View(name)));
     if (FOwner) {
         FOwner->ValidateRename(this, FName, name);
         if (!FName.isEmpty()) {

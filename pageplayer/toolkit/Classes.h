@@ -2,6 +2,8 @@
 // Persistent objects and components: ownership, names, string lists and collections.
 
 #include "common/Errors.h"
+
+#include "common/Text.h"
 #include "pageplayer/toolkit/Events.h"
 
 #include <QByteArray>
@@ -33,9 +35,6 @@ inline constexpr const char* SInvalidPropertyValue = "Invalid property value";
 
 // Identifier rule of component names: a letter or underscore, then letters, digits, underscores.
 bool IsValidIdent(std::string_view name);
-// ASCII case-blind equality, the rule of names in streams.
-bool SameText(std::string_view a, std::string_view b);
-std::string FoldName(std::string_view name);
 inline std::string_view View(const QByteArray& bytes) { return {bytes.constData(), size_t(bytes.size())}; }
 
 // Maps keyed by names compared without regard to letter case, looked up without copying.

@@ -43,15 +43,15 @@ const std::vector<TCustomForm*>& TCustomForm::Forms() { return FormList(); }
 
 TCustomForm* TCustomForm::FindForm(std::string_view name, const TCustomForm* except) {
     for (auto* form : FormList())
-        if (form != except && SameText(form->GetName().toStdString(), name))
+        if (form != except && SameText(::View(form->GetName()), name))
             return form;
     return nullptr;
 }
 
 QByteArray TCustomForm::UniqueName(const QByteArray& name, const TCustomForm* except) {
     QByteArray result = name;
-    for (int i = 1; FindForm(result.toStdString(), except); ++i)
-        result = name + '_' + QByteArray::number(i);
+    for (int i = 1; FindForm(::View(result), except); ++i)
+        result = QByteArray::fromStdString(Format("%s_%d", ::View(name), i));
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "pageplayer/toolkit/Graphics.h"
 
+#include "common/LittleEndian.h"
+
 #include "pageplayer/toolkit/Filer.h"
 
 
@@ -63,8 +65,7 @@ void TGraphic::DefineProperties(TFiler& filer) {
 QByteArray PictureFromBlock(const QByteArray& block) {
     if (block.size() < 4)
         throw EPropertyError(SInvalidPropertyValue);
-    auto byte = [&](int i) { return uint32_t(uint8_t(block[i])); };
-    auto size = int32_t(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24);
+    auto size = int32_t(LoadLE32(block.constData()));
     if (size <= 0)
         return {};
     if (size > block.size() - 4)

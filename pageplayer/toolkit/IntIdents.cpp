@@ -1,5 +1,7 @@
 #include "pageplayer/toolkit/IntIdents.h"
 
+#include "common/Text.h"
+
 #include "pageplayer/toolkit/TkTypes.h"
 
 
@@ -45,19 +47,6 @@ const TIdentMapEntry Charsets[] = {
     {222, "THAI_CHARSET"}, {238, "EASTEUROPE_CHARSET"}, {255, "OEM_CHARSET"},
 };
 
-bool SameText(std::string_view a, const char* b) {
-    std::string_view bv(b);
-    if (a.size() != bv.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = bv[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
