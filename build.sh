@@ -8,24 +8,26 @@ ASAN_BUILD=$ROOT/build-asan
 FUZZ_BUILD=$ROOT/build-fuzz
 BENCH_BUILD=$ROOT/build-bench
 
+# What the build, the tests and the demo need on a fresh Debian 12 machine.
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
-  zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config git python3
+  zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-pdf-dev libqt6svg6-dev libgl-dev
   qt6-image-formats-plugins fonts-dejavu-core
-  libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
-  nginx-light wrk hyperfine xvfb xauth python3 bc curl iproute2
+  xvfb xauth ffmpeg
 )
+# The whole-process benchmarks: the reference server, load and timing tools.
+BENCH_PACKAGES=(nginx-light wrk hyperfine bc curl iproute2)
+# libFuzzer comes with clang's runtime.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-deps() {
+install_missing() {  # packages...
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
@@ -34,6 +36,8 @@ deps() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
 }
+
+deps() { install_missing "${PACKAGES[@]}"; }
 
 configure() {  # dir, extra cmake args...
   local dir=$1; shift
@@ -104,7 +108,7 @@ case "${1:-}" in
   build) deps; build ;;
   test) deps; build; run_tests ;;
   demo) deps; build; demo ;;
-  bench) deps; bench ;;
-  fuzz) deps; fuzz "${2:-60}" ;;
+  bench) deps; install_missing "${BENCH_PACKAGES[@]}"; bench ;;
+  fuzz) deps; install_missing "${FUZZ_PACKAGES[@]}"; fuzz "${2:-60}" ;;
   *) echo "usage: $0 deps | build | test | demo | bench | fuzz [SECONDS]" >&2; exit 2 ;;
 esac

@@ -11,8 +11,9 @@ find_package(PkgConfig REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Core)
 if(WITH_GUI)
   find_package(Qt6 REQUIRED COMPONENTS Gui Widgets Svg PrintSupport WebEngineCore WebEngineWidgets)
-  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_mixer)
-  pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
+  # The media layer's libraries: looked for, but nothing links them yet, so none is required.
+  pkg_check_modules(SDL2 QUIET IMPORTED_TARGET sdl2 SDL2_mixer)
+  pkg_check_modules(FFMPEG QUIET IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
 endif()
 
 # add_gtest(name source... LIBS lib...): one GoogleTest executable registered with CTest.
