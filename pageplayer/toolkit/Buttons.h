@@ -68,15 +68,21 @@ class TSpeedButton : public TGraphicControl {
     Q_PROPERTY(TMouseEvent OnMouseDown MEMBER FOnMouseDown)
     Q_PROPERTY(TMouseMoveEvent OnMouseMove MEMBER FOnMouseMove)
     Q_PROPERTY(TMouseEvent OnMouseUp MEMBER FOnMouseUp)
+    Q_CLASSINFO("Default:Anchors", "[akLeft,akTop]")
     Q_CLASSINFO("Default:AllowAllUp", "False")
     Q_CLASSINFO("Default:GroupIndex", "0")
     Q_CLASSINFO("Default:Down", "False")
+    Q_CLASSINFO("Default:Enabled", "True")
     Q_CLASSINFO("Default:Flat", "False")
     Q_CLASSINFO("Default:Layout", "blGlyphLeft")
     Q_CLASSINFO("Default:Margin", "-1")
     Q_CLASSINFO("Default:NumGlyphs", "1")
+    Q_CLASSINFO("Default:ParentFont", "True")
+    Q_CLASSINFO("Default:ParentShowHint", "True")
+    Q_CLASSINFO("Default:ParentBiDiMode", "True")
     Q_CLASSINFO("Default:Spacing", "4")
     Q_CLASSINFO("Default:Transparent", "True")
+    Q_CLASSINFO("Default:Visible", "True")
 public:
     using inherited = TGraphicControl;
     explicit TSpeedButton(TComponent* owner);

@@ -36,12 +36,23 @@ class TProgressBar : public TWinControl {
     Q_PROPERTY(TMouseEvent OnMouseUp MEMBER FOnMouseUp)
     Q_PROPERTY(TStartDockEvent OnStartDock MEMBER FOnStartDock)
     Q_PROPERTY(TStartDragEvent OnStartDrag MEMBER FOnStartDrag)
+    Q_CLASSINFO("Default:Align", "alNone")
+    Q_CLASSINFO("Default:Anchors", "[akLeft,akTop]")
+    Q_CLASSINFO("Default:BorderWidth", "0")
+    Q_CLASSINFO("Default:DragCursor", "crDrag")
+    Q_CLASSINFO("Default:DragKind", "dkDrag")
+    Q_CLASSINFO("Default:DragMode", "dmManual")
+    Q_CLASSINFO("Default:Enabled", "True")
     Q_CLASSINFO("Default:Min", "0")
     Q_CLASSINFO("Default:Max", "100")
     Q_CLASSINFO("Default:Orientation", "pbHorizontal")
+    Q_CLASSINFO("Default:ParentShowHint", "True")
     Q_CLASSINFO("Default:Position", "0")
     Q_CLASSINFO("Default:Smooth", "False")
     Q_CLASSINFO("Default:Step", "10")
+    Q_CLASSINFO("Default:TabOrder", "-1")
+    Q_CLASSINFO("Default:TabStop", "False")
+    Q_CLASSINFO("Default:Visible", "True")
 public:
     using inherited = TWinControl;
     explicit TProgressBar(TComponent* owner);

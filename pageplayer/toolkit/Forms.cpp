@@ -17,10 +17,17 @@ void TControlScrollBar::Assign(const TPersistent* source) {
     auto* bar = qobject_cast<const TControlScrollBar*>(source);
     if (!bar)
         return TPersistent::Assign(source);
+    ButtonSize = bar->ButtonSize;
+    Color = bar->Color;
     Increment = bar->Increment;
     Margin = bar->Margin;
+    ParentColor = bar->ParentColor;
     Position = bar->Position;
     Range = bar->Range;
+    Size = bar->Size;
+    Smooth = bar->Smooth;
+    Style = bar->Style;
+    ThumbSize = bar->ThumbSize;
     Tracking = bar->Tracking;
     Visible = bar->Visible;
 }

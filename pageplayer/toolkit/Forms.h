@@ -7,18 +7,33 @@
 #include <string>
 #include <vector>
 
+// A form's scroll bar. Increment is a range of 1 to 32767, stored as a 16-bit number.
 class TControlScrollBar : public TPersistent {
     Q_OBJECT
+    Q_PROPERTY(int ButtonSize MEMBER ButtonSize)
+    Q_PROPERTY(TColor Color MEMBER Color)
     Q_PROPERTY(short Increment MEMBER Increment)
     Q_PROPERTY(quint16 Margin MEMBER Margin)
+    Q_PROPERTY(bool ParentColor MEMBER ParentColor)
     Q_PROPERTY(int Position MEMBER Position)
     Q_PROPERTY(int Range MEMBER Range)
+    Q_PROPERTY(int Size MEMBER Size)
+    Q_PROPERTY(bool Smooth MEMBER Smooth)
+    Q_PROPERTY(Tk::TScrollBarStyle Style MEMBER Style)
+    Q_PROPERTY(int ThumbSize MEMBER ThumbSize)
     Q_PROPERTY(bool Tracking MEMBER Tracking)
     Q_PROPERTY(bool Visible MEMBER Visible)
+    Q_CLASSINFO("Default:ButtonSize", "0")
+    Q_CLASSINFO("Default:Color", "clBtnHighlight")
     Q_CLASSINFO("Default:Increment", "8")
     Q_CLASSINFO("Default:Margin", "0")
+    Q_CLASSINFO("Default:ParentColor", "True")
     Q_CLASSINFO("Default:Position", "0")
     Q_CLASSINFO("Default:Range", "0")
+    Q_CLASSINFO("Default:Size", "0")
+    Q_CLASSINFO("Default:Smooth", "False")
+    Q_CLASSINFO("Default:Style", "ssRegular")
+    Q_CLASSINFO("Default:ThumbSize", "0")
     Q_CLASSINFO("Default:Tracking", "False")
     Q_CLASSINFO("Default:Visible", "True")
 public:
@@ -26,10 +41,17 @@ public:
     explicit TControlScrollBar(QObject* parent = nullptr) : TPersistent(parent) {}
     void Assign(const TPersistent* source) override;
 
+    int ButtonSize = 0;
+    TColor Color = clBtnHighlight;
     short Increment = 8;
     quint16 Margin = 0;
+    bool ParentColor = true;
     int Position = 0;
     int Range = 0;
+    int Size = 0;
+    bool Smooth = false;
+    Tk::TScrollBarStyle Style = Tk::TScrollBarStyle::ssRegular;
+    int ThumbSize = 0;
     bool Tracking = false;
     bool Visible = true;
 };
@@ -87,6 +109,8 @@ public:
     void SetObjectMenuItem(TMenuItem* item) { FObjectMenuItem = item; }
     TMenuItem* GetWindowMenu() const { return FWindowMenu; }
     void SetWindowMenu(TMenuItem* item) { FWindowMenu = item; }
+    bool GetOldCreateOrder() const { return FOldCreateOrder; }
+    bool GetScaled() const { return FScaled; }
 
     void DefineProperties(TFiler& filer) override;
 
@@ -102,6 +126,8 @@ protected:
     QByteArray FHelpFile;
     TIcon FIcon;
     bool FKeyPreview = false;
+    // Read and kept: the player raises no OnCreate whose order it would decide.
+    bool FOldCreateOrder = false;
     int FPixelsPerInch = 96;
     int FTextHeight = 13;
     Tk::TPosition FPosition = Tk::TPosition::poDesigned;
@@ -151,6 +177,7 @@ class TForm : public TCustomForm {
     Q_PROPERTY(TIcon* Icon READ GetIcon WRITE SetIcon)
     Q_PROPERTY(bool KeyPreview MEMBER FKeyPreview)
     Q_PROPERTY(TMainMenu* Menu READ GetMenu WRITE SetMenu)
+    Q_PROPERTY(bool OldCreateOrder MEMBER FOldCreateOrder)
     Q_PROPERTY(TMenuItem* ObjectMenuItem READ GetObjectMenuItem WRITE SetObjectMenuItem)
     Q_PROPERTY(bool ParentBiDiMode MEMBER FParentBiDiMode)
     Q_PROPERTY(int PixelsPerInch READ GetPixelsPerInch WRITE SetPixelsPerInch)
@@ -194,12 +221,23 @@ class TForm : public TCustomForm {
     Q_PROPERTY(TNotifyEvent OnShow MEMBER FOnShow)
     Q_PROPERTY(TStartDockEvent OnStartDock MEMBER FOnStartDock)
     Q_PROPERTY(TUnDockEvent OnUnDock MEMBER FOnUnDock)
+    Q_CLASSINFO("Default:Align", "alNone")
+    Q_CLASSINFO("Default:Anchors", "[akLeft,akTop]")
     Q_CLASSINFO("Default:AutoScroll", "True")
+    Q_CLASSINFO("Default:AutoSize", "False")
     Q_CLASSINFO("Default:BorderIcons", "[biSystemMenu,biMinimize,biMaximize]")
     Q_CLASSINFO("Default:BorderStyle", "bsSizeable")
+    Q_CLASSINFO("Default:BorderWidth", "0")
+    Q_CLASSINFO("Default:Color", "clWindow")
+    Q_CLASSINFO("Default:UseDockManager", "False")
     Q_CLASSINFO("Default:DefaultMonitor", "dmActiveForm")
+    Q_CLASSINFO("Default:DockSite", "False")
+    Q_CLASSINFO("Default:DragKind", "dkDrag")
+    Q_CLASSINFO("Default:DragMode", "dmManual")
+    Q_CLASSINFO("Default:Enabled", "True")
     Q_CLASSINFO("Default:FormStyle", "fsNormal")
     Q_CLASSINFO("Default:KeyPreview", "False")
+    Q_CLASSINFO("Default:ParentBiDiMode", "True")
     Q_CLASSINFO("Default:ParentFont", "False")
     Q_CLASSINFO("Default:Position", "poDesigned")
     Q_CLASSINFO("Default:PrintScale", "poProportional")

@@ -16,6 +16,7 @@ constexpr TColor clWindowText = SystemColor(8);
 constexpr TColor clBtnFace = SystemColor(15);
 constexpr TColor clGrayText = SystemColor(17);
 constexpr TColor clBtnText = SystemColor(18);
+constexpr TColor clBtnHighlight = SystemColor(20);
 constexpr TColor clNone = TColor(0x1FFFFFFF);
 constexpr TColor clDefault = TColor(0x20000000);
 

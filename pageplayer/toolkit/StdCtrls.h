@@ -83,6 +83,7 @@ class TLabel : public TCustomLabel {
     Q_CLASSINFO("Default:Alignment", "taLeftJustify")
     Q_CLASSINFO("Default:Anchors", "[akLeft,akTop]")
     Q_CLASSINFO("Default:AutoSize", "True")
+    Q_CLASSINFO("Default:Color", "clWindow")
     Q_CLASSINFO("Default:DragCursor", "crDrag")
     Q_CLASSINFO("Default:DragKind", "dkDrag")
     Q_CLASSINFO("Default:DragMode", "dmManual")

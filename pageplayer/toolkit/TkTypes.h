@@ -64,6 +64,9 @@ Q_ENUM_NS(TFormBorderStyle)
 enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 Q_ENUM_NS(TScrollStyle)
 
+enum class TScrollBarStyle { ssRegular, ssFlat, ssHotTrack };
+Q_ENUM_NS(TScrollBarStyle)
+
 enum class TImeMode {
     imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese,
     imSHanguel, imHanguel

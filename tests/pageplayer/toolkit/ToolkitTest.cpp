@@ -7,12 +7,17 @@
 #include "pageplayer/toolkit/Menus.h"
 #include "pageplayer/toolkit/StdCtrls.h"
 #include "pageplayer/toolkit/TypInfo.h"
+#include "tests/pageplayer/toolkit/StoredValue.h"
 
 #include <gtest/gtest.h>
 
 #include <QPointer>
 
+#include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -219,22 +224,186 @@ TEST(TypeInfo, KindsElementsWritabilityAndDefaults) {
     EXPECT_FALSE(font.Find("Size")->Stored);
 }
 
-TEST(TypeInfo, EveryStandardPropertyHasAKind) {
-    const QMetaObject* classes[] = {&TLabel::staticMetaObject, &TButton::staticMetaObject, &TBitBtn::staticMetaObject,
-                                    &TSpeedButton::staticMetaObject, &TMemo::staticMetaObject,
-                                    &TPanel::staticMetaObject, &TProgressBar::staticMetaObject,
-                                    &TMenuItem::staticMetaObject, &TForm::staticMetaObject,
-                                    &TGIFImage::staticMetaObject, &TFont::staticMetaObject,
-                                    &TSizeConstraints::staticMetaObject, &TControlScrollBar::staticMetaObject};
-    for (auto* cls : classes)
-        for (const auto& info : GetTypeData(cls).Properties()) {
-            EXPECT_NE(info.Kind, TTypeKind::tkUnknown) << cls->className() << "." << info.Name.constData();
-            EXPECT_TRUE(info.Writable) << cls->className() << "." << info.Name.constData();
+// The standard classes a page may name or reach, each made as a page would make it.
+struct TStandardClass {
+    const QMetaObject* Class;
+    std::function<std::unique_ptr<TPersistent>()> Make;
+};
+
+template <class T>
+TStandardClass Standard() {
+    if constexpr (std::is_base_of_v<TComponent, T>)
+        return {&T::staticMetaObject, [] { return std::make_unique<T>(nullptr); }};
+    else
+        return {&T::staticMetaObject, [] { return std::make_unique<T>(); }};
+}
+
+const std::vector<TStandardClass>& StandardClasses() {
+    static const std::vector<TStandardClass> classes = {
+        Standard<TLabel>(), Standard<TButton>(), Standard<TBitBtn>(), Standard<TSpeedButton>(), Standard<TMemo>(),
+        Standard<TPanel>(), Standard<TProgressBar>(), Standard<TMenuItem>(), Standard<TForm>(),
+        Standard<TGIFImage>(), Standard<TFont>(), Standard<TSizeConstraints>(), Standard<TControlScrollBar>()};
+    return classes;
+}
+
+TEST(TypeInfo, EveryStandardPropertyHasAKindAndEveryDefaultIsAValueOfIt) {
+    for (const auto& standard : StandardClasses())
+        for (const auto& info : GetTypeData(standard.Class).Properties()) {
+            std::string where = std::string(standard.Class->className()) + "." + info.Name.constData();
+            EXPECT_NE(info.Kind, TTypeKind::tkUnknown) << where;
+            EXPECT_TRUE(info.Writable) << where;
             if (info.Kind == TTypeKind::tkEnumeration || info.Kind == TTypeKind::tkSet) {
-                EXPECT_TRUE(info.Elements && !info.Elements->Names.empty()) << info.Name.constData();
+                EXPECT_TRUE(info.Elements && !info.Elements->Names.empty()) << where;
+            }
+            // A misspelt default would make a writer leave out a value the reader then lacks.
+            if (info.HasDefault && info.Kind != TTypeKind::tkString) {
+                int64_t ordinal;
+                EXPECT_TRUE(ParseStoredOrdinal(info, View(info.Default), ordinal)) << where << " = " << info.Default.constData();
             }
         }
 }
+
+// What a stream leaves out must be what a newly made object already holds. Forms are the one
+// exception the designer knows: their colour differs from the declared default, so it is always
+// stored.
+TEST(TypeInfo, NewObjectsHoldTheirDeclaredDefaults) {
+    for (const auto& standard : StandardClasses()) {
+        auto object = standard.Make();
+        for (const auto& info : GetTypeData(standard.Class).Properties()) {
+            if (!info.HasDefault || info.Kind == TTypeKind::tkString)
+                continue;
+            if (standard.Class == &TForm::staticMetaObject && info.Name == "Color")
+                continue;
+            std::string where = std::string(standard.Class->className()) + "." + info.Name.constData();
+            int64_t declared = 0;
+            ASSERT_TRUE(ParseStoredOrdinal(info, View(info.Default), declared)) << where;
+            EXPECT_EQ(StoredOrdinal(info.Property.read(object.get())), declared)
+                << where << " holds " << StoredValue(object.get(), info).constData() << ", declared " << info.Default.constData();
+        }
+    }
+    TForm form(nullptr);
+    EXPECT_EQ(StoredValue(&form, *GetTypeData(&form).Find("Color")), "clBtnFace");
+}
+
+// Declared defaults of the standard classes; nullptr: none, so the designer always stores it.
+TEST(TypeInfo, DeclaredDefaultsOfFormsScrollBarsAndControls) {
+    struct TCase {
+        const QMetaObject* Class;
+        const char* Property;
+        const char* Default;
+    } cases[] = {
+        {&TControlScrollBar::staticMetaObject, "ButtonSize", "0"},
+        {&TControlScrollBar::staticMetaObject, "Color", "clBtnHighlight"},
+        {&TControlScrollBar::staticMetaObject, "Increment", "8"},
+        {&TControlScrollBar::staticMetaObject, "Margin", "0"},
+        {&TControlScrollBar::staticMetaObject, "ParentColor", "True"},
+        {&TControlScrollBar::staticMetaObject, "Position", "0"},
+        {&TControlScrollBar::staticMetaObject, "Range", "0"},
+        {&TControlScrollBar::staticMetaObject, "Size", "0"},
+        {&TControlScrollBar::staticMetaObject, "Smooth", "False"},
+        {&TControlScrollBar::staticMetaObject, "Style", "ssRegular"},
+        {&TControlScrollBar::staticMetaObject, "ThumbSize", "0"},
+        {&TControlScrollBar::staticMetaObject, "Tracking", "False"},
+        {&TControlScrollBar::staticMetaObject, "Visible", "True"},
+        {&TForm::staticMetaObject, "OldCreateOrder", nullptr},
+        {&TForm::staticMetaObject, "PixelsPerInch", nullptr},
+        {&TForm::staticMetaObject, "HelpFile", nullptr},
+        {&TForm::staticMetaObject, "Caption", nullptr},
+        {&TForm::staticMetaObject, "ClientWidth", nullptr},
+        {&TForm::staticMetaObject, "Scaled", "True"},
+        {&TForm::staticMetaObject, "AutoScroll", "True"},
+        {&TForm::staticMetaObject, "Color", "clWindow"},
+        {&TForm::staticMetaObject, "ParentFont", "False"},
+        {&TForm::staticMetaObject, "Visible", "False"},
+        {&TForm::staticMetaObject, "HelpContext", "0"},
+        {&TSpeedButton::staticMetaObject, "Transparent", "True"},
+        {&TSpeedButton::staticMetaObject, "Enabled", "True"},
+        {&TProgressBar::staticMetaObject, "Max", "100"},
+        {&TProgressBar::staticMetaObject, "TabStop", "False"},
+        {&TPanel::staticMetaObject, "ParentColor", "False"},
+        {&TPanel::staticMetaObject, "UseDockManager", "True"},
+        {&TLabel::staticMetaObject, "Color", "clWindow"},
+        {&TMenuItem::staticMetaObject, "ImageIndex", "-1"},
+        {&TMenuItem::staticMetaObject, "ShortCut", "0"},
+        {&TMenuItem::staticMetaObject, "Caption", nullptr},
+        {&TFont::staticMetaObject, "Charset", nullptr},
+        {&TFont::staticMetaObject, "Pitch", "fpDefault"},
+    };
+    for (const auto& c : cases) {
+        const TPropInfo* info = GetTypeData(c.Class).Find(c.Property);
+        ASSERT_TRUE(info) << c.Class->className() << "." << c.Property;
+        EXPECT_EQ(info->HasDefault, c.Default != nullptr) << c.Class->className() << "." << c.Property;
+        if (c.Default) {
+            EXPECT_EQ(info->Default, c.Default) << c.Class->className() << "." << c.Property;
+        }
+    }
+    const TTypeData& bar = GetTypeData(&TControlScrollBar::staticMetaObject);
+    EXPECT_EQ(bar.Find("Style")->Elements->Names, (std::vector<QByteArray>{"ssRegular", "ssFlat", "ssHotTrack"}));
+    EXPECT_EQ(bar.Find("Color")->Idents.size(), ColorIdents().size());
+    EXPECT_EQ(bar.Find("Increment")->Property.metaType(), QMetaType::fromType<short>());
+    EXPECT_EQ(GetTypeData(&TForm::staticMetaObject).Find("OldCreateOrder")->Kind, TTypeKind::tkEnumeration);
+    EXPECT_EQ(GetTypeData(&TForm::staticMetaObject).Find("VertScrollBar")->ObjectClass, &TControlScrollBar::staticMetaObject);
+}
+
+std::vector<std::string> Split(const char* list) {
+    std::vector<std::string> names;
+    std::istringstream in(list);
+    for (std::string name; std::getline(in, name, ',');) {
+        name.erase(0, name.find_first_not_of(' '));
+        names.push_back(name);
+    }
+    return names;
+}
+
+struct TPublishedCase {
+    const QMetaObject* Class;
+    const char* Names;
+};
+
+void PrintTo(const TPublishedCase& c, std::ostream* out) { *out << c.Class->className(); }
+
+class StandardPublished : public testing::TestWithParam<TPublishedCase> {};
+
+// The page classes' lists pin their ancestors; these are the standard classes no page class
+// derives from.
+TEST_P(StandardPublished, AreTheStoredNamesInDeclarationOrder) {
+    std::vector<std::string> names;
+    for (const auto& info : GetTypeData(GetParam().Class).Properties())
+        names.push_back(info.Name.toStdString());
+    EXPECT_EQ(names, Split(GetParam().Names));
+}
+
+INSTANTIATE_TEST_SUITE_P(Toolkit, StandardPublished, testing::Values(
+    TPublishedCase{&TForm::staticMetaObject,
+                   "Name, Tag, Left, Top, Width, Height, Cursor, Hint, HelpContext, HorzScrollBar, VertScrollBar, Action, "
+                   "ActiveControl, Align, Anchors, AutoScroll, AutoSize, BiDiMode, BorderIcons, BorderStyle, BorderWidth, "
+                   "Caption, ClientHeight, ClientWidth, Color, Constraints, Ctl3D, UseDockManager, DefaultMonitor, "
+                   "DockSite, DragKind, DragMode, Enabled, ParentFont, Font, FormStyle, HelpFile, Icon, KeyPreview, Menu, "
+                   "OldCreateOrder, ObjectMenuItem, ParentBiDiMode, PixelsPerInch, PopupMenu, Position, PrintScale, "
+                   "Scaled, ShowHint, Visible, WindowState, WindowMenu, OnActivate, OnCanResize, OnClick, OnClose, "
+                   "OnCloseQuery, OnConstrainedResize, OnCreate, OnDblClick, OnDestroy, OnDeactivate, OnDockDrop, "
+                   "OnDockOver, OnDragDrop, OnDragOver, OnEndDock, OnGetSiteInfo, OnHide, OnKeyDown, OnKeyPress, "
+                   "OnKeyUp, OnMouseDown, OnMouseMove, OnMouseUp, OnMouseWheel, OnMouseWheelDown, OnMouseWheelUp, "
+                   "OnPaint, OnResize, OnShortCut, OnShow, OnStartDock, OnUnDock"},
+    TPublishedCase{&TControlScrollBar::staticMetaObject,
+                   "ButtonSize, Color, Increment, Margin, ParentColor, Position, Range, Size, Smooth, Style, ThumbSize, "
+                   "Tracking, Visible"},
+    TPublishedCase{&TSpeedButton::staticMetaObject,
+                   "Name, Tag, Left, Top, Width, Height, Cursor, Hint, Action, Anchors, BiDiMode, Constraints, AllowAllUp, "
+                   "GroupIndex, Down, Caption, Enabled, Flat, Font, Glyph, Layout, Margin, NumGlyphs, ParentFont, "
+                   "ParentShowHint, ParentBiDiMode, PopupMenu, ShowHint, Spacing, Transparent, Visible, OnClick, "
+                   "OnDblClick, OnMouseDown, OnMouseMove, OnMouseUp"},
+    TPublishedCase{&TProgressBar::staticMetaObject,
+                   "Name, Tag, Left, Top, Width, Height, Cursor, Hint, HelpContext, Align, Anchors, BorderWidth, "
+                   "DragCursor, DragKind, DragMode, Enabled, Constraints, Min, Max, Orientation, ParentShowHint, "
+                   "PopupMenu, Position, Smooth, Step, ShowHint, TabOrder, TabStop, Visible, OnDragDrop, OnDragOver, "
+                   "OnEndDock, OnEndDrag, OnEnter, OnExit, OnMouseDown, OnMouseMove, OnMouseUp, OnStartDock, OnStartDrag"},
+    TPublishedCase{&TMenuItem::staticMetaObject,
+                   "Name, Tag, Action, Bitmap, Break, Caption, Checked, SubMenuImages, Default, Enabled, GroupIndex, "
+                   "HelpContext, Hint, ImageIndex, RadioItem, ShortCut, Visible, OnClick, OnDrawItem, OnMeasureItem"},
+    TPublishedCase{&TFont::staticMetaObject, "Charset, Color, Height, Name, Pitch, Size, Style"},
+    TPublishedCase{&TSizeConstraints::staticMetaObject, "MaxHeight, MaxWidth, MinHeight, MinWidth"}),
+    [](const testing::TestParamInfo<TPublishedCase>& info) { return std::string(info.param.Class->className()); });
 
 TEST(IntIdents, StandardNamesAndNumbers) {
     struct TCase {
