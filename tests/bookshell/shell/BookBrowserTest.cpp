@@ -60,7 +60,7 @@ protected:
     QVariant Script(const QString& code) {
         QVariant result;
         bool done = false;
-        Form->Browser->page()->runJavaScript(code, [&](const QVariant& value) {
+        Inside().Browser()->page()->runJavaScript(code, [&](const QVariant& value) {
             result = value;
             done = true;
         });
@@ -68,12 +68,16 @@ protected:
         return result;
     }
 
-    QString Url(const char* path) const { return QString("http://127.0.0.1:%1%2").arg(Form->Listener->Port).arg(path); }
+    QString Url(const char* path) const {
+        return QString("http://127.0.0.1:%1%2").arg(Inside().Listener().Port).arg(path);
+    }
     std::vector<std::string> Urls(std::initializer_list<const char*> paths) const {
         std::vector<std::string> urls;
         for (const char* path : paths) urls.push_back(Url(path).toStdString());
         return urls;
     }
+
+    TBookMainFormProbe Inside() const { return TBookMainFormProbe(*Form); }
 
     std::unique_ptr<TBookMainForm> Form;
     std::unique_ptr<QSignalSpy> Loads;
@@ -82,38 +86,38 @@ protected:
 TEST_F(BookInBrowser, HomeLinkBackAndFrames) {
     ASSERT_TRUE(Loaded("Sample Book - Home Page"));
     EXPECT_EQ(ApplicationTitle(), "Sample Book - Home Page");
-    EXPECT_EQ(Form->Browser->url().toString(), Url("/index.html"));
+    EXPECT_EQ(Inside().Browser()->url().toString(), Url("/index.html"));
     // The picture came from the book.
     EXPECT_EQ(Script("document.getElementById('pic').naturalWidth").toInt(), 16);
-    EXPECT_EQ(Form->History->History, Urls({"/index.html"}));
-    EXPECT_FALSE(Form->ActionBack->isEnabled());
+    EXPECT_EQ(Inside().History().History, Urls({"/index.html"}));
+    EXPECT_FALSE(Inside().ActionBack()->isEnabled());
 
     Script("document.getElementById('next').click()");
     ASSERT_TRUE(Loaded("Sample Book - Second Page"));
-    EXPECT_EQ(Form->History->History, Urls({"/index.html", "/second.html"}));
-    EXPECT_EQ(Form->History->HistoryIndex, 1);
-    EXPECT_TRUE(Form->ActionBack->isEnabled());
-    EXPECT_FALSE(Form->ActionForward->isEnabled());
+    EXPECT_EQ(Inside().History().History, Urls({"/index.html", "/second.html"}));
+    EXPECT_EQ(Inside().History().HistoryIndex, 1);
+    EXPECT_TRUE(Inside().ActionBack()->isEnabled());
+    EXPECT_FALSE(Inside().ActionForward()->isEnabled());
 
     // The shortcut belongs to the action: it works with the menu hidden.
-    Form->MainMenu->hide();
-    QTest::keyClick(Form->ToolBarPanel, Qt::Key_Left, Qt::ControlModifier);
+    Inside().MainMenu()->hide();
+    QTest::keyClick(Inside().ToolBarPanel(), Qt::Key_Left, Qt::ControlModifier);
     ASSERT_TRUE(Loaded("Sample Book - Home Page"));
-    EXPECT_EQ(Form->History->History, Urls({"/index.html", "/second.html"}));
-    EXPECT_EQ(Form->History->HistoryIndex, 0);
-    EXPECT_FALSE(Form->ActionBack->isEnabled());
-    EXPECT_TRUE(Form->ActionForward->isEnabled());
+    EXPECT_EQ(Inside().History().History, Urls({"/index.html", "/second.html"}));
+    EXPECT_EQ(Inside().History().HistoryIndex, 0);
+    EXPECT_FALSE(Inside().ActionBack()->isEnabled());
+    EXPECT_TRUE(Inside().ActionForward()->isEnabled());
     // On the first entry Ctrl+Left does nothing.
-    QTest::keyClick(Form->ToolBarPanel, Qt::Key_Left, Qt::ControlModifier);
+    QTest::keyClick(Inside().ToolBarPanel(), Qt::Key_Left, Qt::ControlModifier);
     EXPECT_FALSE(Loads->wait(500));
-    EXPECT_EQ(Form->History->HistoryIndex, 0);
+    EXPECT_EQ(Inside().History().HistoryIndex, 0);
 
     // A new page from the first entry drops the tail; its frames are navigations of their own.
     Script("document.getElementById('frames').click()");
     ASSERT_TRUE(Loaded("Sample Book - Frames"));
-    ASSERT_TRUE(WaitFor([&] { return Form->History->History.size() == 4; }));
-    EXPECT_EQ(Form->History->History, Urls({"/index.html", "/frames.html", "/left%20side.html", "/right.html"}));
-    EXPECT_EQ(Form->History->HistoryIndex, 3);
+    ASSERT_TRUE(WaitFor([&] { return Inside().History().History.size() == 4; }));
+    EXPECT_EQ(Inside().History().History, Urls({"/index.html", "/frames.html", "/left%20side.html", "/right.html"}));
+    EXPECT_EQ(Inside().History().HistoryIndex, 3);
     EXPECT_EQ(Script("window.frames[0].document.body.textContent").toString(), "left");
 }
 
@@ -124,10 +128,10 @@ TEST_F(BookInBrowser, PrintsWithHeaderAndFooter) {
     printer->setOutputFormat(QPrinter::PdfFormat);
     QString output = folder.filePath("page.pdf");
     printer->setOutputFileName(output);
-    auto* job = new TBookPrintJob(std::move(printer), Form->windowTitle(), Form->Browser->url().toString(),
+    auto* job = new TBookPrintJob(std::move(printer), Form->windowTitle(), Inside().Browser()->url().toString(),
                                   "24/12/2024");
     QSignalSpy finished(job, &TBookPrintJob::Finished);
-    job->Start(Form->Browser->page());
+    job->Start(Inside().Browser()->page());
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
 
@@ -146,13 +150,15 @@ TEST(BrowserControl, ContextMenuFollowsTheHeader) {
         TBookLayout header;
         header.ContextMenu = allowed;
         TBookMainForm form(QStringList{"bookshell", WriteBook(header, {{"/a.html", "a"}})}, FreePort());
-        EXPECT_EQ(form.BrowserShowContextMenu(), allowed ? E_MenuNotImplemented : S_MenuHandled);
+        TBookMainFormProbe inside(form);
+        EXPECT_EQ(inside.BrowserShowContextMenu(), allowed ? E_MenuNotImplemented : S_MenuHandled);
     }
 }
 
 TEST(BrowserControl, ProfileKeepsNothingOnDisk) {
     TBookMainForm form(QStringList{"bookshell", WriteBook({}, {{"/a.html", "a"}})}, FreePort());
-    QWebEngineProfile* profile = form.Browser->page()->profile();
+    TBookMainFormProbe inside(form);
+    QWebEngineProfile* profile = inside.Browser()->page()->profile();
     EXPECT_TRUE(profile->isOffTheRecord());
     EXPECT_EQ(profile->httpCacheType(), QWebEngineProfile::NoCache);
     EXPECT_EQ(profile->persistentCookiesPolicy(), QWebEngineProfile::NoPersistentCookies);

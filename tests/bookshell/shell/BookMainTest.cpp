@@ -65,15 +65,16 @@ TEST_P(WindowSetup, FollowsTheHeader) {
     header.Resizable = c.Resizable;
     header.Printable = c.Printable;
     auto form = OpenBook(WriteBook(header, OnePage));
+    TBookMainFormProbe inside(*form);
     ASSERT_TRUE(ShowAndWait(*form));
     if (c.Maximized) WaitFor([&] { return form->geometry() == c.Geometry; }, 3000);
 
     EXPECT_EQ(form->geometry(), c.Geometry);
     EXPECT_EQ(form->isMaximized(), c.Maximized);
-    EXPECT_EQ(form->MainMenu->isVisible(), c.MenuShown);
-    EXPECT_EQ(form->ToolBarPanel->isVisible(), c.ToolbarShown);
-    EXPECT_EQ(form->ToolBar->isVisible(), c.ToolbarShown);
-    EXPECT_EQ(form->CloseButton->isVisible(), c.CloseButtonShown);
+    EXPECT_EQ(inside.MainMenu()->isVisible(), c.MenuShown);
+    EXPECT_EQ(inside.ToolBarPanel()->isVisible(), c.ToolbarShown);
+    EXPECT_EQ(inside.ToolBar()->isVisible(), c.ToolbarShown);
+    EXPECT_EQ(inside.CloseButton()->isVisible(), c.CloseButtonShown);
     Qt::WindowFlags flags = form->windowFlags();
     EXPECT_EQ(flags.testFlag(Qt::FramelessWindowHint), c.Frameless);
     bool minMax = !flags.testFlag(Qt::CustomizeWindowHint) ||
@@ -82,24 +83,24 @@ TEST_P(WindowSetup, FollowsTheHeader) {
     // A fixed border: the window cannot be resized.
     bool fixed = form->minimumSize() == form->maximumSize();
     EXPECT_EQ(fixed, !c.Resizable && c.Mode != 2 && !c.Maximized);
-    EXPECT_EQ(form->ActionPrint->isVisible(), c.PrintShown);
-    EXPECT_EQ(form->SeparatorButton->isVisible(), c.PrintShown);
-    EXPECT_EQ(form->ButtonFor(form->ActionPrint)->isVisibleTo(form->ToolBar), c.PrintShown);
+    EXPECT_EQ(inside.ActionPrint()->isVisible(), c.PrintShown);
+    EXPECT_EQ(inside.SeparatorButton()->isVisible(), c.PrintShown);
+    EXPECT_EQ(inside.ButtonFor(inside.ActionPrint())->isVisibleTo(inside.ToolBar()), c.PrintShown);
     // Menu separators stay whatever Print does.
-    EXPECT_TRUE(form->N1->isVisible());
-    EXPECT_TRUE(form->N3->isVisible());
+    EXPECT_TRUE(inside.N1()->isVisible());
+    EXPECT_TRUE(inside.N3()->isVisible());
     if (c.Mode == 2) {
-        EXPECT_EQ(form->ToolBarPanel->height(), 23);
-        EXPECT_EQ(form->ButtonFor(form->ActionHome)->size(), QSize(16, 16));
-        EXPECT_EQ(form->ToolBar->toolButtonStyle(), Qt::ToolButtonIconOnly);
-        EXPECT_TRUE(form->Browser->No3DBorder());
+        EXPECT_EQ(inside.ToolBarPanel()->height(), 23);
+        EXPECT_EQ(inside.ButtonFor(inside.ActionHome())->size(), QSize(16, 16));
+        EXPECT_EQ(inside.ToolBar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_TRUE(inside.Browser()->No3DBorder());
         // The close button sits at the right end of the strip.
-        QPoint corner = form->CloseButton->mapTo(form.get(), QPoint(16, 0));
+        QPoint corner = inside.CloseButton()->mapTo(form.get(), QPoint(16, 0));
         EXPECT_EQ(corner.x(), form->width() - 2);
     } else if (c.ToolbarShown) {
-        EXPECT_EQ(form->ToolBarPanel->height(), 49);
-        EXPECT_EQ(form->ButtonFor(form->ActionHome)->size(), QSize(53, 42));
-        EXPECT_FALSE(form->Browser->No3DBorder());
+        EXPECT_EQ(inside.ToolBarPanel()->height(), 49);
+        EXPECT_EQ(inside.ButtonFor(inside.ActionHome())->size(), QSize(53, 42));
+        EXPECT_FALSE(inside.Browser()->No3DBorder());
     }
 }
 
@@ -127,53 +128,55 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MainWindow, InvalidBookShowsTheDesign) {
     auto form = OpenBook(WriteFile("no book in here"));
+    TBookMainFormProbe inside(*form);
     ASSERT_TRUE(ShowAndWait(*form));
     EXPECT_EQ(form->windowTitle(), "Invalid eBook");
     EXPECT_EQ(ApplicationTitle(), "Invalid eBook");
     EXPECT_EQ(form->geometry(), QRect(260, 132, 572, 412));
-    EXPECT_TRUE(form->MainMenu->isVisible());
-    EXPECT_FALSE(form->ToolBarPanel->isVisible());
-    EXPECT_FALSE(form->ActionPrint->isVisible());
-    EXPECT_FALSE(form->ActionBack->isEnabled());
-    EXPECT_FALSE(form->ActionForward->isEnabled());
-    EXPECT_TRUE(form->ActionAbout->isEnabled());
-    EXPECT_TRUE(form->Browser->url().isEmpty());
-    EXPECT_TRUE(form->History->History.empty());
+    EXPECT_TRUE(inside.MainMenu()->isVisible());
+    EXPECT_FALSE(inside.ToolBarPanel()->isVisible());
+    EXPECT_FALSE(inside.ActionPrint()->isVisible());
+    EXPECT_FALSE(inside.ActionBack()->isEnabled());
+    EXPECT_FALSE(inside.ActionForward()->isEnabled());
+    EXPECT_TRUE(inside.ActionAbout()->isEnabled());
+    EXPECT_TRUE(inside.Browser()->url().isEmpty());
+    EXPECT_TRUE(inside.History().History.empty());
 }
 
 TEST(MainWindow, DesignedActionsAndMenus) {
     auto form = OpenBook(WriteFile(""));
-    EXPECT_EQ(form->ActionHome->text(), "H&ome");
-    EXPECT_EQ(form->ActionHome->toolTip(), "Home");
-    EXPECT_EQ(form->ActionHome->statusTip(), "Go to book main page");
-    EXPECT_EQ(form->ActionBack->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Left));
-    EXPECT_EQ(form->ActionForward->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Right));
-    EXPECT_EQ(form->ActionAbout->text(), "&About ...");
-    EXPECT_EQ(form->ActionExit->text(), "E&xit");
+    TBookMainFormProbe inside(*form);
+    EXPECT_EQ(inside.ActionHome()->text(), "H&ome");
+    EXPECT_EQ(inside.ActionHome()->toolTip(), "Home");
+    EXPECT_EQ(inside.ActionHome()->statusTip(), "Go to book main page");
+    EXPECT_EQ(inside.ActionBack()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Left));
+    EXPECT_EQ(inside.ActionForward()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Right));
+    EXPECT_EQ(inside.ActionAbout()->text(), "&About ...");
+    EXPECT_EQ(inside.ActionExit()->text(), "E&xit");
     // NextMenu carries Back, PreviousMenu carries Forward; Home is on the toolbar only.
-    QList<QAction*> book = form->BookMenu->actions();
+    QList<QAction*> book = inside.BookMenu()->actions();
     ASSERT_EQ(book.size(), 6);
-    EXPECT_EQ(book[0], form->ActionBack);
-    EXPECT_EQ(book[1], form->ActionForward);
+    EXPECT_EQ(book[0], inside.ActionBack());
+    EXPECT_EQ(book[1], inside.ActionForward());
     EXPECT_TRUE(book[2]->isSeparator());
-    EXPECT_EQ(book[3], form->ActionPrint);
+    EXPECT_EQ(book[3], inside.ActionPrint());
     EXPECT_TRUE(book[4]->isSeparator());
-    EXPECT_EQ(book[5], form->ActionExit);
-    EXPECT_EQ(form->HelpMenu->actions(), QList<QAction*>{form->ActionAbout});
-    EXPECT_EQ(form->BookMenu->title(), "&Book");
-    EXPECT_EQ(form->HelpMenu->title(), "&Help");
+    EXPECT_EQ(book[5], inside.ActionExit());
+    EXPECT_EQ(inside.HelpMenu()->actions(), QList<QAction*>{inside.ActionAbout()});
+    EXPECT_EQ(inside.BookMenu()->title(), "&Book");
+    EXPECT_EQ(inside.HelpMenu()->title(), "&Help");
     // Toolbar order: Home | Back Forward | Print | About.
-    QList<QAction*> bar = form->ToolBar->actions();
+    QList<QAction*> bar = inside.ToolBar()->actions();
     ASSERT_EQ(bar.size(), 8);
-    EXPECT_EQ(bar[0], form->ActionHome);
-    EXPECT_EQ(bar[1], form->ToolButton3);
-    EXPECT_EQ(bar[2], form->ActionBack);
-    EXPECT_EQ(bar[3], form->ActionForward);
-    EXPECT_EQ(bar[4], form->ToolButton6);
-    EXPECT_EQ(bar[5], form->ActionPrint);
-    EXPECT_EQ(bar[6], form->SeparatorButton);
-    EXPECT_EQ(bar[7], form->ActionAbout);
-    for (const QIcon& image : form->ImageList) EXPECT_FALSE(image.pixmap(22, 22).isNull());
+    EXPECT_EQ(bar[0], inside.ActionHome());
+    EXPECT_EQ(bar[1], inside.ToolButton3());
+    EXPECT_EQ(bar[2], inside.ActionBack());
+    EXPECT_EQ(bar[3], inside.ActionForward());
+    EXPECT_EQ(bar[4], inside.ToolButton6());
+    EXPECT_EQ(bar[5], inside.ActionPrint());
+    EXPECT_EQ(bar[6], inside.SeparatorButton());
+    EXPECT_EQ(bar[7], inside.ActionAbout());
+    for (const QIcon& image : inside.ImageList()) EXPECT_FALSE(image.pixmap(22, 22).isNull());
 }
 
 TEST(MainWindow, MissingFileFailsTheStart) {
@@ -188,14 +191,16 @@ TEST(MainWindow, MissingFileFailsTheStart) {
 TEST(MainWindow, WithoutArgumentReadsItsOwnExecutable) {
     // The test program carries no book, so it loads as invalid.
     TBookMainForm form(QStringList{"bookshell"}, FreePort());
-    EXPECT_FALSE(form.Reader->IsValid);
-    EXPECT_GT(form.BookStream->GetSize(), 0);
+    TBookMainFormProbe inside(form);
+    EXPECT_FALSE(inside.Reader().IsValid);
+    EXPECT_GT(inside.BookStream().GetSize(), 0);
 }
 
 TEST(MainWindow, HomeIndexErrorGoesToTheErrorReport) {
     TBookLayout header;
     header.HomePageIndex = 3;
     auto form = OpenBook(WriteBook(header, OnePage));
+    TBookMainFormProbe inside(*form);
     SetApplicationTitle("eBook");
     TErrorReport report = CatchErrorReport([&] { ShowAndWait(*form); });
     ASSERT_TRUE(report.Shown);
@@ -203,8 +208,8 @@ TEST(MainWindow, HomeIndexErrorGoesToTheErrorReport) {
     EXPECT_EQ(report.Text, "List index out of bounds (3)");  // ')' sorts before '.'
     EXPECT_TRUE(report.ErrorIcon);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(form->Browser->url().isEmpty());
-    report = CatchErrorReport([&] { form->ActionHome->trigger(); });
+    EXPECT_TRUE(inside.Browser()->url().isEmpty());
+    report = CatchErrorReport([&] { inside.ActionHome()->trigger(); });
     EXPECT_TRUE(report.Shown);
     EXPECT_EQ(report.Text, "List index out of bounds (3)");
 }
@@ -238,10 +243,11 @@ TEST(MainWindow, BindFailureIsReportedAndTheNextActivationRetries) {
     const int port = ntohs(address.sin_port);
 
     TBookMainForm form(QStringList{"bookshell", WriteBook({}, OnePage)}, port);
+    TBookMainFormProbe inside(form);
     TErrorReport report = CatchErrorReport([&] { ShowAndWait(form); });
     EXPECT_TRUE(report.Shown);
     EXPECT_EQ(report.Text, "Could not bind socket. Address and port are already in use.");
-    EXPECT_FALSE(form.Listener->GetActive());
+    EXPECT_FALSE(inside.Listener().GetActive());
     EXPECT_TRUE(form.isVisible());
 
     close(busy);
@@ -251,14 +257,15 @@ TEST(MainWindow, BindFailureIsReportedAndTheNextActivationRetries) {
     ASSERT_TRUE(WaitFor([&] { return !form.FormIsActive(); }));
     form.activateWindow();
     ASSERT_TRUE(WaitFor([&] { return form.FormIsActive(); }));
-    EXPECT_TRUE(form.Listener->GetActive());
-    EXPECT_EQ(form.Listener->Port, port);
+    EXPECT_TRUE(inside.Listener().GetActive());
+    EXPECT_EQ(inside.Listener().Port, port);
 }
 
 TEST(MainWindow, InactiveWindowRefusesRequests) {
     auto form = OpenBook(WriteBook({}, OnePage));
+    TBookMainFormProbe inside(*form);
     ASSERT_TRUE(ShowAndWait(*form));
-    const int port = form->Listener->Port;
+    const int port = inside.Listener().Port;
     EXPECT_EQ(HttpGet(port, "/index.html"), "HTTP/1.0 200 OK");
 
     // Another window of the application becomes active: the server stops.
@@ -281,7 +288,7 @@ TEST(MainWindow, InactiveWindowRefusesRequests) {
         duringAbout = HttpGet(port, "/index.html");
         if (box) box->close();
     });
-    form->ActionAbout->trigger();
+    inside.ActionAbout()->trigger();
     EXPECT_EQ(duringAbout, "");
     ASSERT_TRUE(WaitFor([&] { return form->FormIsActive(); }));
     EXPECT_EQ(HttpGet(port, "/index.html"), "HTTP/1.0 200 OK");
@@ -304,7 +311,8 @@ TEST(MainWindow, CaptionsInTheUsersCodePage) {
         TBookLayout header;
         header.Title = c.Title;
         auto form = OpenBook(WriteBook(header, OnePage));
-        form->BrowserTitleChange(c.Page);
+        TBookMainFormProbe inside(*form);
+        inside.BrowserTitleChange(c.Page);
         EXPECT_EQ(form->windowTitle(), c.Caption);
         EXPECT_EQ(ApplicationTitle(), c.Caption);
     }
