@@ -1,5 +1,6 @@
 find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
 if(NOT FUZZ)
   find_package(GTest REQUIRED)
   include(GoogleTest)

@@ -6,14 +6,15 @@
 #include "bookshell/server/BookServe.h"
 #include "bookshell/container/BookStrings.h"
 #include "common/CodePage.h"
+#include "common/CommandLine.h"
 #include "common/Errors.h"
 #include "bookshell/container/Streamer.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,10 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TUsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 const char* const MainHelp =
     "usage: booktool COMMAND [ARGS]\n"
@@ -46,98 +43,109 @@ const char* const MainHelp =
     "  --version                   show the version\n"
     "Each command takes --help.\n";
 
-const std::map<std::string, std::string> CommandHelp = {
-    {"pack",
-     "usage: booktool pack DIR -o OUT [options]\n"
-     "Packs every file below DIR into a book. Entry names are \"/\" plus the path below DIR.\n"
-     "  --viewer EXE        append the book to a copy of the viewer EXE (the output is a program)\n"
-     "  --title T           book title            --description D   about box text\n"
-     "  --note N            extra about box line  --date YYYY-MM-DD  the book's date\n"
-     "  --mode M            normal|maximized|fullscreen|adjusted|N   (default normal)\n"
-     "  --position P        custom|desktop|screen|N                   (default desktop, or custom with --at)\n"
-     "  --size WxH          window size (default 800x600)   --at X,Y   window position\n"
-     "  --no-menu  --no-toolbar  --fixed (no sizeable border)  --no-print  --context-menu\n"
-     "  --home NAME         home page entry (default /index.html when present, else the first entry)\n"
-     "  --codepage N        ANSI code page of titles and names (default: the user's locale's)\n"
-     "  --jobs N            compression threads (default: one per core)\n"},
-    {"info", "usage: booktool info BOOK\nOne \"Field: value\" line per header field, texts in UTF-8.\n"},
-    {"ls", "usage: booktool ls BOOK\nOne line per entry: blob offset, stored length, inflated size, name (tabs).\n"},
-    {"cat", "usage: booktool cat BOOK NAME\nWrites the inflated entry NAME (looked up without regard to case).\n"},
-    {"extract",
-     "usage: booktool extract BOOK DIR\nWrites every entry below DIR; names that would reach outside DIR are "
-     "refused.\n"},
-    {"verify", "usage: booktool verify BOOK\nInflates every entry; names each damaged one and why.\n"},
-    {"serve",
-     "usage: booktool serve BOOK [--port N]\nServes the book on http://127.0.0.1:N/ until Ctrl+C (port 0 or none: "
-     "any free port).\n"},
-};
+const char* const PackHelp =
+    "usage: booktool pack DIR -o OUT [options]\n"
+    "Packs every file below DIR into a book. Entry names are \"/\" plus the path below DIR.\n"
+    "  --viewer EXE        append the book to a copy of the viewer EXE (the output is a program)\n"
+    "  --title T           book title            --description D   about box text\n"
+    "  --note N            extra about box line  --date YYYY-MM-DD  the book's date\n"
+    "  --mode M            normal|maximized|fullscreen|adjusted|N   (default normal)\n"
+    "  --position P        custom|desktop|screen|N                   (default desktop, or custom with --at)\n"
+    "  --size WxH          window size (default 800x600)   --at X,Y   window position\n"
+    "  --no-menu  --no-toolbar  --fixed (no sizeable border)  --no-print  --context-menu\n"
+    "  --home NAME         home page entry (default /index.html when present, else the first entry)\n"
+    "  --codepage N        ANSI code page of titles and names (default: the user's locale's)\n"
+    "  --jobs N            compression threads (default: one per core)\n";
 
-int CodePageOption(std::optional<std::string> value) {
-    return value ? std::stoi(*value) : UserAnsiCodePage();
+// Every command that reads a book takes --codepage.
+const std::string BookCodePageHelp =
+    "  --codepage N   ANSI code page of the book's texts and names (default: the user's locale's)\n";
+
+const std::string InfoHelp =
+    "usage: booktool info BOOK\nOne \"Field: value\" line per header field, texts in UTF-8.\n" + BookCodePageHelp;
+const std::string ListHelp =
+    "usage: booktool ls BOOK\nOne line per entry: blob offset, stored length, inflated size, name (tabs).\n" +
+    BookCodePageHelp;
+const std::string CatHelp =
+    "usage: booktool cat BOOK NAME\nWrites the inflated entry NAME (looked up without regard to case).\n" +
+    BookCodePageHelp;
+const std::string ExtractHelp =
+    "usage: booktool extract BOOK DIR\nWrites every entry below DIR; names that would reach outside DIR are "
+    "refused.\n" +
+    BookCodePageHelp;
+const std::string VerifyHelp =
+    "usage: booktool verify BOOK\nInflates every entry; names each damaged one and why.\n" + BookCodePageHelp;
+const std::string ServeHelp =
+    "usage: booktool serve BOOK [--port N]\nServes the book on http://127.0.0.1:N/ until Ctrl+C (N from 0 to "
+    "65535; 0 or no --port: any free port).\n" +
+    BookCodePageHelp;
+
+int CodePageOrLocale(std::optional<int> codePage) { return codePage ? *codePage : UserAnsiCodePage(); }
+
+const std::map<std::string, int32_t> WindowModes = {
+    {"normal", 0}, {"maximized", 1}, {"fullscreen", 2}, {"adjusted", 3}};
+const std::map<std::string, int32_t> WindowPositions = {{"custom", 0}, {"desktop", 1}, {"screen", 2}};
+
+// A name of the list or any 32-bit number.
+std::optional<int32_t> ParseChoice(const std::string& text, const std::map<std::string, int32_t>& names) {
+    if (auto it = names.find(text); it != names.end()) return it->second;
+    auto value = ParseWholeNumber(text);
+    if (value && *value >= INT32_MIN && *value <= INT32_MAX) return int32_t(*value);
+    return std::nullopt;
 }
 
-// Options are "--name value" or "--flag"; everything else is positional.
-struct TArgs {
-    std::vector<std::string> Positional;
-    std::map<std::string, std::string> Values;
-    std::vector<std::string> Flags;
-
-    bool Flag(const std::string& name) const {
-        for (const auto& f : Flags)
-            if (f == name) return true;
-        return false;
-    }
-    std::optional<std::string> Value(const std::string& name) const {
-        auto it = Values.find(name);
-        return it == Values.end() ? std::nullopt : std::optional(it->second);
-    }
-};
-
-TArgs ParseArgs(int argc, char** argv, int first, const std::vector<std::string>& valued,
-                const std::vector<std::string>& flags) {
-    TArgs args;
-    for (int i = first; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a.size() > 1 && a[0] == '-') {
-            const std::string name = a == "-o" ? "--output" : a;
-            if (std::find(valued.begin(), valued.end(), name) != valued.end()) {
-                if (i + 1 >= argc) throw TUsageError(a + " needs a value");
-                args.Values[name] = argv[++i];
-            } else if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
-                args.Flags.push_back(name);
-            } else {
-                throw TUsageError("unknown option " + a);
-            }
-        } else {
-            args.Positional.push_back(a);
-        }
-    }
-    return args;
-}
-
-int32_t ParseChoice(const std::string& text, const std::map<std::string, int32_t>& names, const char* what) {
-    auto it = names.find(text);
-    if (it != names.end()) return it->second;
-    try {
-        size_t used;
-        const long value = std::stol(text, &used);
-        if (used == text.size() && value >= INT32_MIN && value <= INT32_MAX) return int32_t(value);
-    } catch (const std::exception&) {
-    }
-    throw TUsageError(std::string("bad ") + what + " " + text);
-}
-
-std::pair<int32_t, int32_t> ParsePair(const std::string& text, char separator, const char* what) {
+// Two 32-bit numbers with the separator between them: "640x480", "10,20".
+std::optional<std::pair<int32_t, int32_t>> ParsePair(const std::string& text, char separator) {
     const size_t at = text.find(separator);
-    try {
-        if (at != std::string::npos) {
-            size_t a, b;
-            const int x = std::stoi(text.substr(0, at), &a), y = std::stoi(text.substr(at + 1), &b);
-            if (a == at && b == text.size() - at - 1) return {x, y};
-        }
-    } catch (const std::exception&) {
-    }
-    throw TUsageError(std::string("bad ") + what + " " + text);
+    if (at == std::string::npos) return std::nullopt;
+    auto x = ParseWholeNumber(std::string_view(text).substr(0, at));
+    auto y = ParseWholeNumber(std::string_view(text).substr(at + 1));
+    auto fits = [](std::optional<long long> v) { return v && *v >= INT32_MIN && *v <= INT32_MAX; };
+    if (!fits(x) || !fits(y)) return std::nullopt;
+    return std::pair(int32_t(*x), int32_t(*y));
+}
+
+std::optional<double> ParseDate(const std::string& text) {
+    int y, m, d;
+    char tail;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || m < 1 || m > 12 || d < 1 || d > 31)
+        return std::nullopt;
+    return EncodeOleDate(y, m, d);
+}
+
+struct TPackOptions {
+    std::string Folder, Output;
+    std::optional<std::string> Viewer, Title, Description, Note, Date, Mode, Position, Size, At, Home;
+    std::optional<int> CodePage;
+    unsigned Jobs = 0;
+    bool NoMenu = false, NoToolbar = false, Fixed = false, NoPrint = false, ContextMenu = false;
+};
+
+void AddPackOptions(CLI::App& pack, TPackOptions& o) {
+    pack.add_option("DIR", o.Folder)->required();
+    pack.add_option("-o,--output", o.Output)->required();
+    pack.add_option("--viewer", o.Viewer);
+    pack.add_option("--title", o.Title);
+    pack.add_option("--description", o.Description);
+    pack.add_option("--note", o.Note);
+    pack.add_option("--date", o.Date)
+        ->check(ValueCheck([](auto& t) { return bool(ParseDate(t)); }, "a date YYYY-MM-DD"));
+    pack.add_option("--mode", o.Mode)
+        ->check(ValueCheck([](auto& t) { return bool(ParseChoice(t, WindowModes)); },
+                           "normal, maximized, fullscreen, adjusted or a number"));
+    pack.add_option("--position", o.Position)
+        ->check(ValueCheck([](auto& t) { return bool(ParseChoice(t, WindowPositions)); },
+                           "custom, desktop, screen or a number"));
+    pack.add_option("--size", o.Size)->check(ValueCheck([](auto& t) { return bool(ParsePair(t, 'x')); }, "a size WxH"));
+    pack.add_option("--at", o.At)->check(ValueCheck([](auto& t) { return bool(ParsePair(t, ',')); }, "a position X,Y"));
+    pack.add_option("--home", o.Home);
+    pack.add_option("--codepage", o.CodePage)->check(CodePageNumber());
+    pack.add_option("--jobs", o.Jobs)->check(NumberFrom(0, UINT_MAX));
+    pack.add_flag("--no-menu", o.NoMenu);
+    pack.add_flag("--no-toolbar", o.NoToolbar);
+    pack.add_flag("--fixed", o.Fixed);
+    pack.add_flag("--no-print", o.NoPrint);
+    pack.add_flag("--context-menu", o.ContextMenu);
 }
 
 void DrawProgress(const TPackProgress& p) {
@@ -157,58 +165,44 @@ std::string ToAnsi(const std::string& utf8, int codePage, const char* what) {
     return out;
 }
 
-int Pack(int argc, char** argv) {
-    const TArgs args = ParseArgs(argc, argv, 2,
-                                 {"--output", "--viewer", "--title", "--description", "--note", "--date", "--mode",
-                                  "--position", "--size", "--at", "--home", "--codepage", "--jobs"},
-                                 {"--no-menu", "--no-toolbar", "--fixed", "--no-print", "--context-menu"});
-    if (args.Positional.size() != 1) throw TUsageError("pack takes one folder");
-    const auto output = args.Value("--output");
-    if (!output) throw TUsageError("pack needs -o OUT");
-    const int codePage = CodePageOption(args.Value("--codepage"));
+int Pack(const TPackOptions& o) {
+    const int codePage = CodePageOrLocale(o.CodePage);
 
     TBookWriter writer;
     TBookLayout& h = writer.Header;
-    h.Title = ToAnsi(args.Value("--title").value_or(""), codePage, "title");
-    h.Description = ToAnsi(args.Value("--description").value_or(""), codePage, "description");
-    if (auto note = args.Value("--note")) {
+    h.Title = ToAnsi(o.Title.value_or(""), codePage, "title");
+    h.Description = ToAnsi(o.Description.value_or(""), codePage, "description");
+    if (o.Note) {
         h.HasAboutNote = true;
-        h.AboutNote = ToAnsi(*note, codePage, "note");
+        h.AboutNote = ToAnsi(*o.Note, codePage, "note");
     }
-    if (auto date = args.Value("--date")) {
-        int y, m, d;
-        char tail;
-        if (std::sscanf(date->c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || m < 1 || m > 12 || d < 1 || d > 31)
-            throw TUsageError("bad date " + *date + " (YYYY-MM-DD)");
+    if (o.Date) {
         h.HasBookDate = true;
-        h.BookDate = EncodeOleDate(y, m, d);
+        h.BookDate = ParseDate(*o.Date).value();
     }
-    h.WindowMode = ParseChoice(args.Value("--mode").value_or("normal"),
-                               {{"normal", 0}, {"maximized", 1}, {"fullscreen", 2}, {"adjusted", 3}}, "mode");
-    h.WindowPosition = ParseChoice(args.Value("--position").value_or(args.Value("--at") ? "custom" : "desktop"),
-                                   {{"custom", 0}, {"desktop", 1}, {"screen", 2}}, "position");
-    if (auto size = args.Value("--size")) std::tie(h.WindowWidth, h.WindowHeight) = ParsePair(*size, 'x', "size");
-    if (auto at = args.Value("--at")) std::tie(h.WindowLeft, h.WindowTop) = ParsePair(*at, ',', "position");
-    h.ShowMenu = !args.Flag("--no-menu");
-    h.ShowToolbar = !args.Flag("--no-toolbar");
-    h.Resizable = !args.Flag("--fixed");
-    h.Printable = !args.Flag("--no-print");
-    h.ContextMenu = args.Flag("--context-menu");
+    h.WindowMode = ParseChoice(o.Mode.value_or("normal"), WindowModes).value();
+    h.WindowPosition = ParseChoice(o.Position.value_or(o.At ? "custom" : "desktop"), WindowPositions).value();
+    if (o.Size) std::tie(h.WindowWidth, h.WindowHeight) = ParsePair(*o.Size, 'x').value();
+    if (o.At) std::tie(h.WindowLeft, h.WindowTop) = ParsePair(*o.At, ',').value();
+    h.ShowMenu = !o.NoMenu;
+    h.ShowToolbar = !o.NoToolbar;
+    h.Resizable = !o.Fixed;
+    h.Printable = !o.NoPrint;
+    h.ContextMenu = o.ContextMenu;
 
-    const std::vector<TPackFile> files = CollectSite(args.Positional[0], codePage);
-    h.HomePageIndex = ChooseHomePage(files, args.Value("--home").value_or(""), codePage);
-    const unsigned jobs = unsigned(std::stoul(args.Value("--jobs").value_or("0")));
-    CompressSite(files, writer, jobs, isatty(STDERR_FILENO) ? std::function(DrawProgress) : nullptr);
+    const std::vector<TPackFile> files = CollectSite(o.Folder, codePage);
+    h.HomePageIndex = ChooseHomePage(files, o.Home.value_or(""), codePage);
+    CompressSite(files, writer, o.Jobs, isatty(STDERR_FILENO) ? std::function(DrawProgress) : nullptr);
 
     // Write next to the target and rename, so a failed pack never leaves half a book behind.
-    const std::string temporary = *output + ".part";
+    const std::string temporary = o.Output + ".part";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) throw std::runtime_error("cannot write " + temporary);
         int64_t imageLength = 0;
-        if (auto viewer = args.Value("--viewer")) {
-            std::ifstream in(*viewer, std::ios::binary);
-            if (!in) throw std::runtime_error("cannot read " + *viewer);
+        if (o.Viewer) {
+            std::ifstream in(*o.Viewer, std::ios::binary);
+            if (!in) throw std::runtime_error("cannot read " + *o.Viewer);
             out << in.rdbuf();
             imageLength = int64_t(out.tellp());
         }
@@ -219,9 +213,9 @@ int Pack(int argc, char** argv) {
             throw std::runtime_error("cannot write " + temporary);
         }
     }
-    ::chmod(temporary.c_str(), args.Value("--viewer") ? 0755 : 0644);
-    fs::rename(temporary, *output);
-    std::cout << "packed " << files.size() << " files into " << *output << "\n";
+    ::chmod(temporary.c_str(), o.Viewer ? 0755 : 0644);
+    fs::rename(temporary, o.Output);
+    std::cout << "packed " << files.size() << " files into " << o.Output << "\n";
     return 0;
 }
 
@@ -370,57 +364,53 @@ int Verify(TOpenBook& book) {
     return damaged ? 1 : 0;
 }
 
-int Serve(TOpenBook& book, const TArgs& args) {
-    const int port = std::stoi(args.Value("--port").value_or("0"));
-    if (port < 0 || port > 65535) throw TUsageError("bad port " + std::to_string(port));
-    return RunBookServer(book.Reader, port, std::cout);
-}
+// The arguments of the commands that read a book; only the chosen command's are set.
+struct TBookArgs {
+    std::string Book;
+    std::optional<int> CodePage;
+    std::string Name, Folder;
+    int Port = 0;  // any free port
+};
 
-int Run(int argc, char** argv) {
-    if (argc < 2) throw TUsageError("no command");
-    const std::string command = argv[1];
-    if (command == "--version") {
-        std::cout << "booktool " << BOOKTOOL_VERSION << "\n";
-        return 0;
-    }
-    if (command == "--help" || command == "-h") {
-        std::cout << MainHelp;
-        return 0;
-    }
-    auto help = CommandHelp.find(command);
-    if (help == CommandHelp.end()) throw TUsageError("unknown command " + command);
-    for (int i = 2; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::cout << help->second;
-            return 0;
-        }
-    if (command == "pack") return Pack(argc, argv);
-
-    const TArgs args = ParseArgs(argc, argv, 2, {"--port", "--codepage"}, {});
-    const size_t wanted = command == "cat" || command == "extract" ? 2 : 1;
-    if (args.Positional.size() != wanted) throw TUsageError("wrong number of arguments");
-    TOpenBook book(args.Positional[0], CodePageOption(args.Value("--codepage")));
-    if (command == "info") return Info(book);
-    if (command == "ls") return List(book);
-    if (command == "cat") return Cat(book, args.Positional[1]);
-    if (command == "extract") return Extract(book, args.Positional[1]);
-    if (command == "verify") return Verify(book);
-    return Serve(book, args);
+// A command that opens BOOK (with --codepage) and then does run on it.
+CLI::App& AddBookCommand(TCommandLine& line, const std::string& name, const std::string& help, TBookArgs& args,
+                         std::function<int(TOpenBook&)> run) {
+    CLI::App& command = line.AddCommand(name, help, [&args, run] {
+        TOpenBook book(args.Book, CodePageOrLocale(args.CodePage));
+        return run(book);
+    });
+    command.add_option("BOOK", args.Book)->required();
+    command.add_option("--codepage", args.CodePage)->check(CodePageNumber());
+    return command;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    TCommandLine line("booktool", BOOKTOOL_VERSION, MainHelp);
+    TPackOptions pack;
+    AddPackOptions(line.AddCommand("pack", PackHelp, [&pack] { return Pack(pack); }), pack);
+    TBookArgs args;
+    AddBookCommand(line, "info", InfoHelp, args, Info);
+    AddBookCommand(line, "ls", ListHelp, args, List);
+    AddBookCommand(line, "cat", CatHelp, args, [&args](TOpenBook& book) { return Cat(book, args.Name); })
+        .add_option("NAME", args.Name)
+        ->required();
+    AddBookCommand(line, "extract", ExtractHelp, args, [&args](TOpenBook& book) { return Extract(book, args.Folder); })
+        .add_option("DIR", args.Folder)
+        ->required();
+    AddBookCommand(line, "verify", VerifyHelp, args, Verify);
+    AddBookCommand(line, "serve", ServeHelp, args,
+                   [&args](TOpenBook& book) { return RunBookServer(book.Reader, args.Port, std::cout); })
+        .add_option("--port", args.Port)
+        ->check(NumberFrom(0, 65535));
     try {
-        return Run(argc, argv);
-    } catch (const TUsageError& e) {
-        std::cerr << "booktool: " << e.what() << "\n\n" << MainHelp;
-        return 2;
+        return line.Run(argc, argv, std::cout, std::cerr);
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
-        return 1;
+        return ExitFault;
     } catch (const std::exception& e) {
         std::cerr << "booktool: " << e.what() << "\n";
-        return 1;
+        return ExitFault;
     }
 }

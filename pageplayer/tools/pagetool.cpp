@@ -1,12 +1,12 @@
 // pagetool: make page files from their text form, show page files as text, check pages.
 
 #include "common/CodePage.h"
+#include "common/CommandLine.h"
 #include "pageplayer/tools/PageCheck.h"
 #include "pageplayer/core/PageText.h"
 #include "pageplayer/core/TextCodePage.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -15,53 +15,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-// Wrong command line: exit status 2.
-struct TUsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-using TArgs = std::vector<std::string>;
-
-// Options of one command: "--name value" pairs, flags, and the rest in order.
-struct TOptions {
-    std::vector<std::string> Positional;
-    std::vector<std::pair<std::string, std::string>> Values;
-
-    TOptions(const TArgs& args, std::initializer_list<const char*> withValue) {
-        for (size_t i = 0; i < args.size(); ++i) {
-            const std::string& a = args[i];
-            bool takesValue = false;
-            for (const char* name : withValue) takesValue = takesValue || a == name;
-            if (takesValue) {
-                if (i + 1 >= args.size()) throw TUsageError(a + " needs a value");
-                Values.emplace_back(a, args[++i]);
-            } else if (a.size() > 1 && a[0] == '-') {
-                throw TUsageError("unknown option " + a);
-            } else {
-                Positional.push_back(a);
-            }
-        }
-    }
-    std::optional<std::string> Get(const std::string& name) const {
-        std::optional<std::string> found;
-        for (const auto& [key, value] : Values)
-            if (key == name) found = value;
-        return found;
-    }
-    int CodePage() const {
-        auto text = Get("--codepage");
-        if (!text) return 1251;
-        int value = 0;
-        auto r = std::from_chars(text->data(), text->data() + text->size(), value);
-        if (r.ec != std::errc() || r.ptr != text->data() + text->size() || value <= 0)
-            throw TUsageError("--codepage takes a code page number, not '" + *text + "'");
-        return value;
-    }
-};
+constexpr int DefaultCodePage = 1251;
 
 std::string ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -115,36 +74,41 @@ const char* const DecompileHelp =
     "notes on standard error name what the text cannot carry (a resource name that compile would not\n"
     "derive, other header fields, bytes after the page).\n";
 
-int RunCompile(const TArgs& args) {
-    TOptions options(args, {"-o", "--name", "--codepage"});
-    if (options.Positional.size() != 1) throw TUsageError("compile takes one input file");
-    auto output = options.Get("-o");
-    if (!output) throw TUsageError("compile needs -o OUT.fpg");
+struct TCompileArgs {
+    std::string Input, Output;
+    std::optional<std::string> Name;
+    int CodePage = DefaultCodePage;
+};
+
+int RunCompile(const TCompileArgs& args) {
     TCompileOptions compile;
-    compile.CodePage = options.CodePage();
-    if (auto name = options.Get("--name")) {
+    compile.CodePage = args.CodePage;
+    if (args.Name) {
         std::string bytes;
         TTextCodePage::Get(compile.CodePage);  // an unknown page fails here with its own message
-        if (!FromUtf8(*name, compile.CodePage, bytes))
+        if (!FromUtf8(*args.Name, compile.CodePage, bytes))
             throw Exception("code page " + std::to_string(compile.CodePage) + " cannot hold the resource name");
         compile.ResourceName = bytes;
     }
-    const std::string& input = options.Positional[0];
+    const std::string& input = args.Input;
     std::string page;
     try {
         page = CompilePageText(ReadFile(input), compile);
     } catch (const EPageTextError& e) {
         throw Exception(input + ": " + e.what());
     }
-    WriteFile(*output, page);
+    WriteFile(args.Output, page);
     return 0;
 }
 
-int RunDecompile(const TArgs& args) {
-    TOptions options(args, {"--codepage"});
-    if (options.Positional.size() != 1) throw TUsageError("decompile takes one page file");
-    int codePage = options.CodePage();
-    const std::string& input = options.Positional[0];
+struct TDecompileArgs {
+    std::string Input;
+    int CodePage = DefaultCodePage;
+};
+
+int RunDecompile(const TDecompileArgs& args) {
+    const int codePage = args.CodePage;
+    const std::string& input = args.Input;
     TDecompiled page;
     try {
         page = DecompilePageFile(ReadFile(input), codePage);
@@ -173,64 +137,43 @@ int RunDecompile(const TArgs& args) {
     return 0;
 }
 
-// --- check command (comes with the page reader) ---
-// `pagetool check FILE.fpg | PROJECT_DIR` reads pages with the player's registry and needs Qt:
-// declare its Run and Help here and give it a row in Commands; nothing else in this file changes.
-
-struct TCommand {
-    const char* Name;
-    const char* Synopsis;
-    const char* Help;
-    int (*Run)(const TArgs& args);
-};
-
-const TCommand Commands[] = {
-    {"compile", "compile IN.txt -o OUT.fpg [--name RESNAME] [--codepage N]", CompileHelp, RunCompile},
-    {"decompile", "decompile IN.fpg [--codepage N]", DecompileHelp, RunDecompile},
-    {"check", "check FILE.fpg | PROJECT_DIR", PageCheckHelp, RunPageCheck},
-};
-
-void PrintMainHelp(std::ostream& out) {
-    out << "usage: pagetool COMMAND [ARGS]\n\n";
-    for (const TCommand& c : Commands) out << "  " << c.Synopsis << "\n";
-    out << "\n  --version   show the version\nEach command takes --help.\n";
+// `pagetool --help` names each command by the usage line of its own help.
+std::string MainHelp(std::initializer_list<std::string_view> commandHelps) {
+    const std::string_view usage = "usage: pagetool ";
+    std::string help = "usage: pagetool COMMAND [ARGS]\n\n";
+    for (std::string_view h : commandHelps)
+        help += "  " + std::string(h.substr(usage.size(), h.find('\n') - usage.size())) + "\n";
+    return help + "\n  --version   show the version\nEach command takes --help.\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    TArgs args(argv + 1, argv + argc);
-    if (args.empty()) {
-        PrintMainHelp(std::cerr);
-        return 2;
+    TCommandLine line("pagetool", PAGETOOL_VERSION, MainHelp({CompileHelp, DecompileHelp, PageCheckHelp}));
+
+    TCompileArgs compile;
+    CLI::App& compileCommand = line.AddCommand("compile", CompileHelp, [&compile] { return RunCompile(compile); });
+    compileCommand.add_option("IN.txt", compile.Input)->required();
+    compileCommand.add_option("-o", compile.Output)->required();
+    compileCommand.add_option("--name", compile.Name);
+    compileCommand.add_option("--codepage", compile.CodePage)->check(CodePageNumber());
+
+    TDecompileArgs decompile;
+    CLI::App& decompileCommand =
+        line.AddCommand("decompile", DecompileHelp, [&decompile] { return RunDecompile(decompile); });
+    decompileCommand.add_option("IN.fpg", decompile.Input)->required();
+    decompileCommand.add_option("--codepage", decompile.CodePage)->check(CodePageNumber());
+
+    // check reads pages with the player's classes; it takes its argument as a list.
+    std::string checked;
+    line.AddCommand("check", PageCheckHelp, [&checked] { return RunPageCheck({checked}); })
+        .add_option("FILE.fpg|PROJECT_DIR", checked)
+        ->required();
+
+    try {
+        return line.Run(argc, argv, std::cout, std::cerr);
+    } catch (const std::exception& e) {
+        std::cerr << "pagetool: " << e.what() << "\n";
+        return ExitFault;
     }
-    if (args[0] == "--help" || args[0] == "-h") {
-        PrintMainHelp(std::cout);
-        return 0;
-    }
-    if (args[0] == "--version") {
-        std::cout << "pagetool " PAGETOOL_VERSION "\n";
-        return 0;
-    }
-    for (const TCommand& command : Commands) {
-        if (args[0] != command.Name) continue;
-        TArgs rest(args.begin() + 1, args.end());
-        for (const std::string& a : rest)
-            if (a == "--help" || a == "-h") {
-                std::cout << command.Help;
-                return 0;
-            }
-        try {
-            return command.Run(rest);
-        } catch (const TUsageError& e) {
-            std::cerr << "pagetool " << command.Name << ": " << e.what() << "\n" << command.Help;
-            return 2;
-        } catch (const std::exception& e) {
-            std::cerr << "pagetool: " << e.what() << "\n";
-            return 1;
-        }
-    }
-    std::cerr << "pagetool: unknown command '" << args[0] << "'\n";
-    PrintMainHelp(std::cerr);
-    return 2;
 }

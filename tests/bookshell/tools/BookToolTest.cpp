@@ -155,12 +155,13 @@ TEST_F(BookTool, PackWithViewerMakesAnExecutableProgramFile) {
 TEST_F(BookTool, EveryCommandRefusesAnInvalidBook) {
     WriteFile(Dir / "not-a-book", "just some bytes that hold no container at all");
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"info"}, {"ls"}, {"cat", "/x"}, {"extract", Dir / "x"}, {"verify"}}) {
+          {std::vector<std::string>{"info"}, {"ls"}, {"cat", "/x"}, {"extract", Dir / "x"}, {"verify"},
+          {"info", "--codepage", "1251"}, {"serve", "--port", "0"}, {"serve", "--port", "1"}, {"serve", "--port", "65535"}}) {
         std::vector<std::string> full = {args[0], Dir / "not-a-book"};
         full.insert(full.end(), args.begin() + 1, args.end());
         const TResult r = Run(full);
-        EXPECT_EQ(r.Exit, 1) << args[0];
-        EXPECT_EQ(r.Err, "Invalid eBook\n") << args[0];
+        EXPECT_EQ(r.Exit, 1) << full.back();
+        EXPECT_EQ(r.Err, "Invalid eBook\n") << full.back();
     }
     const TResult missing = Run({"info", Dir / "missing"});
     EXPECT_EQ(missing.Exit, 1);
@@ -217,6 +218,103 @@ TEST_F(BookTool, ExtractNeverWritesOutsideItsFolder) {
         EXPECT_NE(r.Err.find(std::string("skipped ") + shown + ": "), std::string::npos) << shown << r.Err;
     EXPECT_NE(r.Out.find("extracted 2 entries"), std::string::npos) << r.Out;
 }
+
+TEST_F(BookTool, HelpAndVersionGoToStandardOutput) {
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Start;
+    } cases[] = {
+        {{"--help"}, "usage: booktool COMMAND [ARGS]\n"},
+        {{"-h"}, "usage: booktool COMMAND [ARGS]\n"},
+        {{"--version"}, std::string("booktool ") + BOOKTOOL_VERSION + "\n"},
+        {{"pack", "--help"}, "usage: booktool pack DIR -o OUT [options]\n"},
+        {{"info", "--help"}, "usage: booktool info BOOK\n"},
+        {{"ls", "-h"}, "usage: booktool ls BOOK\n"},
+        {{"cat", "B", "--help"}, "usage: booktool cat BOOK NAME\n"},
+        {{"extract", "--help", "B"}, "usage: booktool extract BOOK DIR\n"},
+        {{"verify", "--help"}, "usage: booktool verify BOOK\n"},
+        {{"serve", "B", "--port", "80", "--help"}, "usage: booktool serve BOOK [--port N]\n"},
+    };
+    for (const Case& c : cases) {
+        const TResult r = Run(c.Args);
+        EXPECT_EQ(r.Exit, 0) << c.Args.front() << " " << c.Args.back();
+        EXPECT_EQ(r.Out.substr(0, c.Start.size()), c.Start);
+        EXPECT_EQ(r.Err, "");
+    }
+    EXPECT_NE(Run({"pack", "--help"}).Out.find("--jobs N"), std::string::npos);
+    EXPECT_NE(Run({"serve", "--help"}).Out.find("--codepage N"), std::string::npos);
+}
+
+// A wrong command line: exit 2 before anything is read or written, and a message that names the
+// option or argument. SITE, OUT and BOOK stand for a real folder, an output path and a real book.
+struct TUsageCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Message;  // a part of standard error
+};
+
+void PrintTo(const TUsageCase& c, std::ostream* out) { *out << c.Name; }
+
+const TUsageCase UsageCases[] = {
+    {"PortNotANumber", {"serve", "B", "--port", "abc"},
+     "booktool serve: --port: 'abc' is not a number from 0 to 65535\n"},
+    {"PortAboveRange", {"serve", "B", "--port", "70000"}, "--port: '70000' is not a number from 0 to 65535"},
+    {"PortWithTrailingText", {"serve", "BOOK", "--port", "8080x"}, "--port: '8080x' is not a number"},
+    {"PortNegative", {"serve", "BOOK", "--port", "-80"}, "--port: '-80' is not a number"},
+    {"PortHuge", {"serve", "BOOK", "--port", "99999999999999999999999"}, "--port: '99999999999999999999999'"},
+    {"PortWithoutValue", {"serve", "BOOK", "--port"}, "booktool serve: --port needs a value\n"},
+    {"PortOnlyForServe", {"info", "BOOK", "--port", "80"}, "booktool info: unknown option --port\n"},
+    {"InfoWithoutBook", {"info"}, "booktool info: BOOK is required\n"},
+    {"CatWithoutName", {"cat", "BOOK"}, "booktool cat: NAME is required\n"},
+    {"ExtractWithoutFolder", {"extract", "BOOK"}, "booktool extract: DIR is required\n"},
+    {"PackWithoutFolder", {"pack"}, "booktool pack: DIR is required\n"},
+    {"PackWithoutOutput", {"pack", "SITE"}, "booktool pack: --output is required\n"},
+    {"PackOutputWithoutValue", {"pack", "SITE", "-o"}, "booktool pack: --output needs a value\n"},
+    {"PackTwoFolders", {"pack", "SITE", "SITE", "-o", "OUT"}, "booktool pack: unexpected argument '"},
+    {"VerifyExtraArgument", {"verify", "BOOK", "more"}, "booktool verify: unexpected argument 'more'\n"},
+    {"InfoUnknownOption", {"info", "BOOK", "--bogus"}, "booktool info: unknown option --bogus\n"},
+    {"PackUnknownOption", {"pack", "SITE", "-o", "OUT", "--titel", "T"}, "booktool pack: unknown option --titel\n"},
+    {"FlagWithValue", {"pack", "SITE", "-o", "OUT", "--fixed=yes"}, "booktool pack: --fixed takes no value\n"},
+    {"UnknownCommand", {"frobnicate", "BOOK"}, "booktool: unknown command 'frobnicate'\n"},
+    {"UnknownCommandAskedForHelp", {"frobnicate", "--help"}, "booktool: unknown command 'frobnicate'\n"},
+    {"UnknownToolOption", {"--bogus"}, "booktool: unknown option --bogus\n"},
+    {"NoCommand", {}, "usage: booktool COMMAND [ARGS]\n"},
+    {"VersionIsNoCommandOption", {"info", "BOOK", "--version"}, "booktool info: unknown option --version\n"},
+    {"CodePageWord", {"info", "BOOK", "--codepage", "ru"},
+     "booktool info: --codepage: 'ru' is not a code page number\n"},
+    {"CodePageZero", {"pack", "SITE", "-o", "OUT", "--codepage", "0"}, "--codepage: '0' is not a code page number"},
+    {"DateMonth13", {"pack", "SITE", "-o", "OUT", "--date", "2024-13-01"},
+     "--date: '2024-13-01' is not a date YYYY-MM-DD"},
+    {"ModeUnknown", {"pack", "SITE", "-o", "OUT", "--mode", "huge"}, "--mode: 'huge' is not normal, maximized"},
+    {"ModeOutOfRange", {"pack", "SITE", "-o", "OUT", "--mode", "4294967296"}, "--mode: '4294967296' is not"},
+    {"PositionUnknown", {"pack", "SITE", "-o", "OUT", "--position", "left"}, "--position: 'left' is not custom"},
+    {"SizeWithoutHeight", {"pack", "SITE", "-o", "OUT", "--size", "640x"}, "--size: '640x' is not a size WxH"},
+    {"AtWithoutComma", {"pack", "SITE", "-o", "OUT", "--at", "10"}, "--at: '10' is not a position X,Y"},
+    {"JobsNegative", {"pack", "SITE", "-o", "OUT", "--jobs", "-1"}, "--jobs: '-1' is not a number from 0 to"},
+    {"JobsWord", {"pack", "SITE", "-o", "OUT", "--jobs", "many"}, "--jobs: 'many' is not a number"},
+};
+
+class BookToolUsage : public BookTool, public testing::WithParamInterface<TUsageCase> {};
+
+TEST_P(BookToolUsage, ExitsWithTwoAndNamesWhatIsWrong) {
+    TBookWriter writer;
+    writer.AddEntry("/index.html", MakeBlob("home"));
+    const fs::path book = MakeBook(writer), site = MakeSite(), output = Dir / "out.book";
+    std::vector<std::string> args = GetParam().Args;
+    for (std::string& a : args)
+        a = a == "BOOK" ? book.string() : a == "SITE" ? site.string() : a == "OUT" ? output.string() : a;
+
+    const TResult r = Run(args);
+    EXPECT_EQ(r.Exit, 2);
+    EXPECT_NE(r.Err.find(GetParam().Message), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_FALSE(fs::exists(output));
+    for (const char* leak : {"stoi", "stol", "invalid_argument", "out_of_range", "Could not convert", "CLI"})
+        EXPECT_EQ(r.Err.find(leak), std::string::npos) << r.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BookToolUsage, testing::ValuesIn(UsageCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(EntryPath, Components) {
     struct Case {

@@ -5,10 +5,12 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -28,8 +30,10 @@ std::string Slurp(const fs::path& path) {
 class PageToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Dir = fs::temp_directory_path() /
-              ("pagetool-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // A parameterised test's name holds a '/': one folder per case all the same.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        Dir = fs::temp_directory_path() / ("pagetool-" + name);
         fs::remove_all(Dir);
         fs::create_directories(Dir);
     }
@@ -130,13 +134,9 @@ TEST_F(PageToolTest, UsageHelpAndVersion) {
         {"--help", 0, "usage: pagetool COMMAND [ARGS]", ""},
         {"compile --help", 0, "usage: pagetool compile IN.txt -o OUT.fpg [--name RESNAME] [--codepage N]", ""},
         {"decompile --help", 0, "usage: pagetool decompile IN.fpg [--codepage N]", ""},
+        {"check --help", 0, "usage: pagetool check FILE.fpg | PROJECT_DIR", ""},
+        {"compile in.txt --codepage 1252 -h", 0, "usage: pagetool compile ", ""},
         {"", 2, "", "usage: pagetool COMMAND [ARGS]"},
-        {"frobnicate", 2, "", "pagetool: unknown command 'frobnicate'"},
-        {"compile in.txt", 2, "", "pagetool compile: compile needs -o OUT.fpg"},
-        {"compile in.txt -o", 2, "", "pagetool compile: -o needs a value"},
-        {"compile in.txt -o x --bogus", 2, "", "pagetool compile: unknown option --bogus"},
-        {"decompile a b", 2, "", "pagetool decompile: decompile takes one page file"},
-        {"decompile a --codepage ru", 2, "", "pagetool decompile: --codepage takes a code page number, not 'ru'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -150,6 +150,60 @@ TEST_F(PageToolTest, UsageHelpAndVersion) {
     }
     EXPECT_EQ(Tool("--version").Out, std::string("pagetool ") + PAGETOOL_VERSION + "\n");
 }
+
+// A wrong command line: exit 2 before anything is read or written, and a message that names the
+// option or argument. IN stands for a page's text form, OUT for an output path.
+struct TUsageCase {
+    const char* Name;
+    const char* Args;
+    const char* Message;  // a part of standard error
+};
+
+void PrintTo(const TUsageCase& c, std::ostream* out) { *out << c.Name; }
+
+const TUsageCase UsageCases[] = {
+    {"CompileWithoutInput", "compile", "pagetool compile: IN.txt is required\n"},
+    {"CompileWithoutOutput", "compile IN", "pagetool compile: -o is required\n"},
+    {"CompileOutputWithoutValue", "compile IN -o", "pagetool compile: -o needs a value\n"},
+    {"CompileUnknownOption", "compile IN -o OUT --bogus", "pagetool compile: unknown option --bogus\n"},
+    {"CompileTwoInputs", "compile IN IN -o OUT", "pagetool compile: unexpected argument '"},
+    {"CompileCodePageTrailingText", "compile IN -o OUT --codepage 1251x",
+     "pagetool compile: --codepage: '1251x' is not a code page number\n"},
+    {"CompileNameWithoutValue", "compile IN -o OUT --name", "pagetool compile: --name needs a value\n"},
+    {"DecompileWithoutInput", "decompile", "pagetool decompile: IN.fpg is required\n"},
+    {"DecompileExtraArgument", "decompile a b", "pagetool decompile: unexpected argument 'b'\n"},
+    {"DecompileCodePageWord", "decompile a --codepage ru",
+     "pagetool decompile: --codepage: 'ru' is not a code page number\n"},
+    {"DecompileCodePageNegative", "decompile a --codepage -1251", "--codepage: '-1251' is not a code page number"},
+    {"DecompileOutputOption", "decompile a -o OUT", "pagetool decompile: unknown option -o\n"},
+    {"CheckWithoutPath", "check", "pagetool check: FILE.fpg|PROJECT_DIR is required\n"},
+    {"CheckTwoPaths", "check a b", "pagetool check: unexpected argument 'b'\n"},
+    {"CheckUnknownOption", "check a --all", "pagetool check: unknown option --all\n"},
+    {"UnknownCommand", "frobnicate", "pagetool: unknown command 'frobnicate'\n"},
+    {"UnknownCommandAskedForHelp", "frobnicate --help", "pagetool: unknown command 'frobnicate'\n"},
+    {"UnknownToolOption", "--bogus compile IN -o OUT", "unknown option --bogus\n"},
+};
+
+class PageToolUsage : public PageToolTest, public testing::WithParamInterface<TUsageCase> {};
+
+TEST_P(PageToolUsage, ExitsWithTwoAndNamesWhatIsWrong) {
+    Write("in.txt", Page);
+    std::string args;
+    std::istringstream words(GetParam().Args);
+    for (std::string word; words >> word;)
+        args += " " + (word == "IN" ? Path("in.txt") : word == "OUT" ? Path("out.fpg") : word);
+
+    TRun run = Tool(args);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Err.find(GetParam().Message), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_FALSE(fs::exists(Dir / "out.fpg"));
+    for (const char* leak : {"stoi", "invalid_argument", "out_of_range", "Could not convert", "CLI"})
+        EXPECT_EQ(run.Err.find(leak), std::string::npos) << run.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PageToolUsage, testing::ValuesIn(UsageCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // The sample project of the build tree: settings as the controller reads them, and pages that
 // hold what their sources say.
