@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 inline uint16_t LoadLE16(const void* at) {
     auto* b = static_cast<const uint8_t*>(at);

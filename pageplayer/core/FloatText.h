@@ -1,16 +1,10 @@
 #pragma once
-// Floating-point values of component streams and their exact decimal spelling.
+// The exact decimal spelling of the floating-point values of component streams (their bytes are
+// TExtended's and TStreamDecoder's).
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-// The 80-bit x87 extended format. Decoding gives nullopt for infinities, NaNs and the encodings
-// that no arithmetic produces (unnormals, pseudo-denormals): those have no decimal spelling.
-std::optional<long double> DecodeExtended(const uint8_t bytes[10]);
-// v must be finite.
-void EncodeExtended(long double v, uint8_t bytes[10]);
 
 // The shortest decimal text that reads back as the same value (C locale, whatever the process's).
 std::string ShortestText(long double v);

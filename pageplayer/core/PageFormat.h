@@ -30,11 +30,16 @@ enum TValueType : uint8_t {
     vaWString = 18,
 };
 
+constexpr bool IsIntegerType(uint8_t type) { return type == vaInt8 || type == vaInt16 || type == vaInt32; }
+
 // Prefix byte of an object record: present when the byte is 0xF0 or more; low bits are flags.
 constexpr uint8_t PrefixMark = 0xF0;
 enum TFilerFlag : uint8_t { ffInherited = 1, ffChildPos = 2, ffInline = 4 };
 
 constexpr char StreamSignature[] = "TPF0";
+// The resource's type as a number (a byte of 255, then 16 bits): raw data.
+constexpr uint8_t ResourceOrdinalMark = 0xFF;
+constexpr uint16_t ResourceTypeRawData = 10;
 constexpr uint16_t ResourceMemoryFlags = 0x1030;  // moveable, pure, discardable
 constexpr size_t MaxResourceNameLength = 76;
 // Objects, lists and collections nest no deeper than this in either direction of the text form.
@@ -47,8 +52,11 @@ struct TPageFileHeader {
     size_t StreamOffset = 0;  // where "TPF0" must stand
 };
 
-// The header as the player reads it: the first 79 bytes, the name up to its zero byte (76 bytes
-// at most), then 6 bytes of flags and size. Throws "Invalid stream format" for a wrong start.
+// The player's message for a file that is no page, shared by everything that reads one.
+constexpr const char* SInvalidStreamFormat = "Invalid stream format";
+
+// The header as the player reads it (TStreamDecoder::Header). Throws "Invalid stream format" for
+// a wrong start.
 TPageFileHeader ReadPageFileHeader(std::string_view file);
 // The header of a page file with this resource name (bytes) and stream size.
 std::string WritePageFileHeader(std::string_view resourceName, uint32_t dataSize);

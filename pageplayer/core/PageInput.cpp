@@ -66,30 +66,7 @@ size_t TPageInput::ReadUpTo(void* buffer, size_t count) {
     return done;
 }
 
-void TPageInput::Read(void* buffer, size_t count) {
+void TPageInput::ReadBeyondBuffer(void* buffer, size_t count) {
     if (ReadUpTo(buffer, count) != count)
         throw EReadError();
-}
-
-uint8_t TPageInput::Peek() {
-    if (!Fill())
-        throw EReadError();
-    return Data[Position - DataStart];
-}
-
-uint16_t TPageInput::UInt16() {
-    uint8_t b[2];
-    Read(b, 2);
-    return uint16_t(b[0] | b[1] << 8);
-}
-
-uint32_t TPageInput::UInt32() {
-    uint8_t b[4];
-    Read(b, 4);
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
-uint64_t TPageInput::UInt64() {
-    uint64_t low = UInt32();
-    return low | uint64_t(UInt32()) << 32;
 }

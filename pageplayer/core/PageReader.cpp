@@ -3,46 +3,23 @@
 #include "pageplayer/toolkit/Filer.h"
 #include "pageplayer/toolkit/Forms.h"
 #include "pageplayer/core/Output.h"
-#include "pageplayer/core/PageFormat.h"
-#include "pageplayer/core/PageInput.h"
+#include "pageplayer/core/ComponentStream.h"
 #include "pageplayer/toolkit/TypInfo.h"
 
 #include <QPointer>
 #include <QString>
 
-#include <cmath>
-#include <cstring>
-#include <limits>
 #include <map>
 #include <unordered_set>
 #include <vector>
 
 namespace {
 
-constexpr const char* SInvalidStreamFormat = "Invalid stream format";
 constexpr const char* SInvalidPropertyPath = "Invalid property path";
 constexpr const char* SUnknownProperty = "Property does not exist";
 constexpr const char* SReadOnlyProperty = "Property is read-only";
 
 [[noreturn]] void InvalidValue() { throw EPropertyError(SInvalidPropertyValue); }
-
-// The 80-bit x87 format; values beyond a double's range become infinities.
-double ExtendedToDouble(const uint8_t bytes[10]) {
-    uint64_t mantissa = 0;
-    for (int i = 7; i >= 0; --i)
-        mantissa = mantissa << 8 | bytes[i];
-    int signExponent = bytes[8] | bytes[9] << 8;
-    bool negative = signExponent & 0x8000;
-    int exponent = signExponent & 0x7FFF;
-    double value;
-    if (exponent == 0x7FFF)
-        value = (mantissa << 1) ? std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::infinity();
-    else
-        value = std::ldexp(double(mantissa), (exponent ? exponent : 1) - 16383 - 63);
-    return negative ? -value : value;
-}
-
-bool IsIntegerType(uint8_t type) { return type == vaInt8 || type == vaInt16 || type == vaInt32; }
 
 QVariant IntegerVariant(QMetaType type, int64_t value) {
     switch (type.sizeOf()) {
@@ -73,7 +50,7 @@ public:
         uint8_t type = In.Byte();
         if (!IsIntegerType(type))
             InvalidValue();
-        return IntegerPayload(type);
+        return In.Integer(type);
     }
 
     bool ReadBoolean() override {
@@ -88,7 +65,7 @@ public:
         if (type == vaString)
             return ShortString();
         if (type == vaLString)
-            return Bytes(In.UInt32());
+            return LongString();
         InvalidValue();
     }
 
@@ -107,7 +84,7 @@ public:
     QByteArray ReadBinary() override {
         if (In.Byte() != vaBinary)
             InvalidValue();
-        return Bytes(In.UInt32());
+        return LongString();
     }
 
     // TFiler: the one defined property being looked for.
@@ -143,37 +120,13 @@ private:
     };
 
     void ReadHeader() {
-        uint8_t header[80] = {};
-        size_t got = In.ReadUpTo(header, 79);
-        (void)got;
-        if (header[0] != 0xFF || (header[1] | header[2] << 8) != 10)
-            throw EReadError(SInvalidStreamFormat);
-        size_t nameLength = strnlen(reinterpret_cast<const char*>(header + 3), 76);
-        In.Seek(3 + nameLength + 1 + 6);
-        char signature[4];
-        In.Read(signature, 4);
-        if (std::memcmp(signature, StreamSignature, 4) != 0)
+        In.Header();
+        if (!In.Signature())
             throw EReadError(SInvalidStreamFormat);
     }
 
-    QByteArray ShortString() { return Bytes(In.Byte()); }
-
-    // Lengths are checked against what the stream still holds before anything is allocated.
-    QByteArray Bytes(uint64_t count) {
-        if (count > In.Remaining())
-            throw EReadError();
-        QByteArray bytes(qsizetype(count), Qt::Uninitialized);
-        In.Read(bytes.data(), size_t(count));
-        return bytes;
-    }
-
-    int32_t IntegerPayload(uint8_t type) {
-        switch (type) {
-        case vaInt8: return int8_t(In.Byte());
-        case vaInt16: return int16_t(In.UInt16());
-        default: return int32_t(In.UInt32());
-        }
-    }
+    QByteArray ShortString() { return In.ShortString<QByteArray>(); }
+    QByteArray LongString() { return In.LongString<QByteArray>(); }
 
     QByteArray Ident() {
         switch (In.Byte()) {
@@ -188,9 +141,10 @@ private:
     void ReadPrefix(int& flags, int& position) {
         flags = 0;
         position = -1;
-        if ((In.Peek() & PrefixMark) != PrefixMark)
+        std::optional<uint8_t> prefix = In.Prefix();
+        if (!prefix)
             return;
-        flags = In.Byte() & 0x0F;
+        flags = *prefix & 0x0F;
         if (flags & ffChildPos)
             position = ReadInteger();
     }
@@ -340,11 +294,9 @@ private:
             uint8_t valueType = In.Byte();
             double value;
             if (valueType == vaExtended) {
-                uint8_t bytes[10];
-                In.Read(bytes, 10);
-                value = ExtendedToDouble(bytes);
+                value = In.Extended().ToDouble();
             } else if (IsIntegerType(valueType)) {
-                value = IntegerPayload(valueType);
+                value = In.Integer(valueType);
             } else {
                 InvalidValue();
             }
@@ -357,7 +309,7 @@ private:
             if (valueType == vaString)
                 return Write(object, info, ShortString());
             if (valueType == vaLString)
-                return Write(object, info, Bytes(In.UInt32()));
+                return Write(object, info, LongString());
             InvalidValue();
         }
         case TTypeKind::tkSet: {
@@ -420,37 +372,16 @@ private:
         case vaNil: return QVariant();
         case vaInt8:
         case vaInt16:
-        case vaInt32: return QVariant(IntegerPayload(type));
-        case vaExtended: {
-            uint8_t bytes[10];
-            In.Read(bytes, 10);
-            return QVariant(ExtendedToDouble(bytes));
-        }
+        case vaInt32: return QVariant(In.Integer(type));
+        case vaExtended: return QVariant(In.Extended().ToDouble());
         case vaString: return QVariant(ShortString());
-        case vaLString: return QVariant(Bytes(In.UInt32()));
+        case vaLString: return QVariant(LongString());
         case vaFalse: return QVariant(false);
         case vaTrue: return QVariant(true);
-        case vaSingle: {
-            uint32_t bits = In.UInt32();
-            float value;
-            std::memcpy(&value, &bits, 4);
-            return QVariant(value);
-        }
-        case vaCurrency: return QVariant::fromValue(TCurrency{int64_t(In.UInt64())});
-        case vaDate: {
-            uint64_t bits = In.UInt64();
-            double value;
-            std::memcpy(&value, &bits, 8);
-            return QVariant::fromValue(TDateTime{value});
-        }
-        case vaWString: {
-            uint64_t units = In.UInt32();
-            QByteArray bytes = Bytes(units * 2);
-            QString text(qsizetype(units), Qt::Uninitialized);
-            for (qsizetype i = 0; i < qsizetype(units); ++i)
-                text[i] = QChar(char16_t(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8));
-            return QVariant(text);
-        }
+        case vaSingle: return QVariant(In.Single());
+        case vaCurrency: return QVariant::fromValue(TCurrency{In.Int64()});
+        case vaDate: return QVariant::fromValue(TDateTime{In.Double()});
+        case vaWString: return QVariant(QString::fromStdU16String(In.WideString()));
         default: InvalidValue();
         }
     }
@@ -499,7 +430,7 @@ private:
         }
     }
 
-    TPageInput& In;
+    TStreamDecoder In;
     TCustomForm* Root;
     const TClassRegistry& Registry;
     int Depth = 0;

@@ -3,6 +3,7 @@
 //
 //   object OutputForm: TOutputForm
 //     Caption = 'Страница'#13#10'два' + ' строки'
+//     Hint = 'Page '#1057#1090#1088'.'
 //     Font.Style = [fsBold]
 //     Lines.Strings = (
 //       'one'
@@ -16,13 +17,19 @@
 //
 // Headers are object, inherited (prefix flag 1) or inline (flag 4), with an optional [position]
 // (flag 2). Values: integers (smallest type), floats (extended; suffix s single, c currency as its
-// stored 64-bit number, d date), 'strings' with #nnn codes and + joins (short up to 255 bytes,
-// then long; wide when a code exceeds 255), identifiers, False, True, nil, Null, sets [a, b],
-// lists (..), collections <item .. end>, bytes {hex}. Text between quotes is UTF-8 and is stored
-// in the chosen code page; a #nnn code is the stored byte itself. // starts a comment.
+// stored 64-bit number, d date), 'strings' with #nnn codes and + joins, identifiers, False, True,
+// nil, Null, sets [a, b], lists (..), collections <item .. end>, bytes {hex}. // starts a comment.
 //
-// So that every stream reads back byte for byte, a few spellings name what the defaults would not
-// give: Int8(n), Int16(n), Int32(n); LString('..'), WString('..') (codes are then UTF-16 units);
+// A string with no code above 255 is 8-bit text (short up to 255 bytes, then long): text between
+// quotes is UTF-8 and is stored in the chosen code page, and a #nnn code is the stored byte itself.
+// A string with a code above 255 is a wide string, as in the form designer's notation: each code
+// is a UTF-16 unit and quoted text is stored as UTF-16. Decompile writes wide strings so, with
+// only printable ASCII between quotes ('Item '#1050#1085), so that other tools read the text
+// whatever their locale and code page.
+//
+// So that every stream reads back byte for byte, a few spellings of our own name what the
+// defaults would not give: Int8(n), Int16(n), Int32(n); LString('..'); WString('..') for a wide
+// string that has no unit above 255 or holds a lone surrogate (its codes are UTF-16 units too);
 // Ident('..') for identifiers that are no plain name; Extended({..}), Single({..}), Date({..}) for
 // values without a decimal spelling; a quoted name wherever a name is no plain identifier; and
 // "prefix $Fn" after a header whose prefix byte the keyword and position do not give.

@@ -1,14 +1,15 @@
 // The text form to a component stream, in one pass: each value is written as it is parsed.
 
+#include "pageplayer/core/ComponentStream.h"
 #include "pageplayer/core/FloatText.h"
 #include "pageplayer/core/PageText.h"
 #include "pageplayer/core/PageTextLexer.h"
 #include "pageplayer/core/TextCodePage.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -40,9 +41,6 @@ public:
 
 private:
     void Byte(uint8_t b) { Out += char(b); }
-    void Le(uint64_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) Out += char(v >> (8 * i) & 0xFF);
-    }
     void ShortString(const std::string& s, int line, const char* what) {
         if (s.size() > 255) Lex.Fail(line, std::string(what) + " longer than 255 bytes");
         Byte(uint8_t(s.size()));
@@ -138,7 +136,7 @@ private:
         case TTokenKind::String: return StringValue(t, TForce::None);
         case TTokenKind::Bytes:
             Byte(vaBinary);
-            Le(t.Text.size(), 4);
+            StoreLE(Out, uint32_t(t.Text.size()));
             Out += t.Text;
             return;
         case TTokenKind::Name: return NameValue(t, inList);
@@ -242,20 +240,17 @@ private:
         int32_t v = ParseInteger(t);
         if (force == TForce::None) force = v >= -128 && v <= 127 ? TForce::Int8 : v >= -32768 && v <= 32767 ? TForce::Int16 : TForce::Int32;
         std::string out;
-        auto le = [&](int bytes) {
-            for (int i = 0; i < bytes; ++i) out += char(uint32_t(v) >> (8 * i) & 0xFF);
-        };
         if (force == TForce::Int8) {
             if (v < -128 || v > 127) Lex.Fail(t.Line, t.Text + " does not fit 8 bits");
             out += char(vaInt8);
-            le(1);
+            StoreLE(out, uint8_t(v));
         } else if (force == TForce::Int16) {
             if (v < -32768 || v > 32767) Lex.Fail(t.Line, t.Text + " does not fit 16 bits");
             out += char(vaInt16);
-            le(2);
+            StoreLE(out, uint16_t(v));
         } else {
             out += char(vaInt32);
-            le(4);
+            StoreLE(out, uint32_t(v));
         }
         return out;
     }
@@ -283,7 +278,7 @@ private:
             raw = std::llround(*v);
         }
         Byte(vaCurrency);
-        Le(uint64_t(raw), 8);
+        StoreLE(Out, uint64_t(raw));
     }
 
     void WriteFloat(uint8_t type, const std::string& number, int line) {
@@ -292,21 +287,15 @@ private:
         if (type == vaExtended) {
             auto v = ParseExtended(number);
             if (!v) bad();
-            uint8_t bytes[10];
-            EncodeExtended(*v, bytes);
-            Out.append(reinterpret_cast<char*>(bytes), 10);
+            TExtended::FromValue(*v).AppendTo(Out);
         } else if (type == vaSingle) {
             auto v = ParseSingle(number);
             if (!v) bad();
-            uint32_t bits;
-            std::memcpy(&bits, &*v, 4);
-            Le(bits, 4);
+            StoreLE(Out, std::bit_cast<uint32_t>(*v));
         } else {
             auto v = ParseDouble(number);
             if (!v) bad();
-            uint64_t bits;
-            std::memcpy(&bits, &*v, 8);
-            Le(bits, 8);
+            StoreLE(Out, std::bit_cast<uint64_t>(*v));
         }
     }
 
@@ -375,8 +364,8 @@ private:
             std::u16string units = WideString(parts, first.Line);
             if (units.size() > UINT32_MAX / 2) Lex.Fail(first.Line, "string too long");
             Byte(vaWString);
-            Le(units.size(), 4);
-            for (char16_t u : units) Le(u, 2);
+            StoreLE(Out, uint32_t(units.size()));
+            for (char16_t u : units) StoreLE(Out, uint16_t(u));
             return;
         }
         std::string bytes = ByteString(parts, first.Line);
@@ -389,7 +378,7 @@ private:
         } else {
             if (bytes.size() > UINT32_MAX) Lex.Fail(first.Line, "string too long");
             Byte(vaLString);
-            Le(bytes.size(), 4);
+            StoreLE(Out, uint32_t(bytes.size()));
             Out += bytes;
         }
     }

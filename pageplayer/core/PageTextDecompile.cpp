@@ -1,13 +1,13 @@
-// A component stream to the text form, in one pass. Every value gets the spelling that compiles
-// back to the same bytes; every length is checked against the bytes that are left.
-
-#include "pageplayer/core/FloatText.h"
+// A component stream to the text form, in one pass over TStreamDecoder. Every value gets the
+// spelling that compiles back to the same bytes.
 
 #include "common/Text.h"
+#include "pageplayer/core/ComponentStream.h"
+#include "pageplayer/core/FloatText.h"
 #include "pageplayer/core/PageText.h"
 #include "pageplayer/core/TextCodePage.h"
 
-#include <cstring>
+#include <bit>
 #include <vector>
 
 namespace {
@@ -48,52 +48,53 @@ std::string Hex(std::string_view bytes) {
 
 int SmallestIntegerType(int32_t v) { return v >= -128 && v <= 127 ? vaInt8 : v >= -32768 && v <= 32767 ? vaInt16 : vaInt32; }
 
+bool IsSurrogate(char16_t u, char16_t first) { return u >= first && u <= first + 0x3FF; }
+bool IsHighSurrogate(char16_t u) { return IsSurrogate(u, 0xD800); }
+bool IsLowSurrogate(char16_t u) { return IsSurrogate(u, 0xDC00); }
+
+// Whether the standard notation can carry a wide string: there a string is wide when one of its
+// codes exceeds 255, and other tools take its units as UTF-16 text.
+bool HasStandardSpelling(std::u16string_view units) {
+    bool wide = false;
+    for (size_t i = 0; i < units.size(); ++i) {
+        char16_t u = units[i];
+        wide = wide || u > 255;
+        if (IsHighSurrogate(u) && i + 1 < units.size() && IsLowSurrogate(units[i + 1]))
+            ++i;
+        else if (IsHighSurrogate(u) || IsLowSurrogate(u))
+            return false;
+    }
+    return wide;
+}
+
 class TDecompiler {
 public:
-    TDecompiler(std::string_view stream, size_t base, int codePage)
-        : Data(stream), Base(base), Page(TTextCodePage::Get(codePage)) {}
+    TDecompiler(TStreamDecoder& in, int codePage) : In(in), Page(TTextCodePage::Get(codePage)) {}
 
+    // From the signature on; faults name the offset in the decoder's input.
     TDecompiled Run() {
-        if (Data.size() < 4) Fail("Stream read error");
-        if (Data.substr(0, 4) != StreamSignature) throw Exception("Invalid stream format");
-        Pos = 4;
+        uint64_t start = In.Position();
         TDecompiled result;
-        Object(0, 0, &result.RootClass);
+        try {
+            if (!In.Signature()) throw Exception(SInvalidStreamFormat);
+            Object(0, 0, &result.RootClass);
+        } catch (const EReadError&) {
+            Fail("Stream read error");
+        }
         result.Text = std::move(Out);
-        result.StreamSize = Pos;
-        result.TrailingBytes = Data.size() - Pos;
+        result.StreamSize = size_t(In.Position() - start);
+        result.TrailingBytes = size_t(In.Remaining());
         return result;
     }
 
 private:
-    [[noreturn]] void Fail(const std::string& message) const {
-        throw Exception(message + " at offset " + std::to_string(Base + Pos));
+    [[noreturn]] void Fail(const std::string& message) const { FailAt(In.Position(), message); }
+    [[noreturn]] static void FailAt(uint64_t offset, const std::string& message) {
+        throw Exception(message + " at offset " + std::to_string(offset));
     }
-    void Need(size_t n) const {
-        if (Data.size() - Pos < n) Fail("Stream read error");
-    }
-    uint8_t Peek() const {
-        Need(1);
-        return uint8_t(Data[Pos]);
-    }
-    uint8_t Byte() {
-        Need(1);
-        return uint8_t(Data[Pos++]);
-    }
-    uint64_t Le(int bytes) {
-        Need(size_t(bytes));
-        uint64_t v = 0;
-        for (int i = bytes - 1; i >= 0; --i) v = v << 8 | uint8_t(Data[Pos + size_t(i)]);
-        Pos += size_t(bytes);
-        return v;
-    }
-    std::string_view Bytes(uint64_t n) {
-        Need(n);  // before anything is made of a length read from the file
-        std::string_view s = Data.substr(Pos, n);
-        Pos += n;
-        return s;
-    }
-    std::string_view ShortString() { return Bytes(Byte()); }
+    uint8_t Peek() { return In.Peek(); }
+    uint8_t Byte() { return In.Byte(); }
+    std::string ShortString() { return In.ShortString<std::string>(); }
     void Deeper(int depth) const {
         if (depth >= MaxNesting) Fail("nesting deeper than " + std::to_string(MaxNesting) + " levels");
     }
@@ -109,15 +110,15 @@ private:
     }
 
     std::string IntegerText(uint8_t type) {
-        int32_t v = type == vaInt8 ? int8_t(Le(1)) : type == vaInt16 ? int16_t(Le(2)) : int32_t(uint32_t(Le(4)));
+        int32_t v = In.Integer(type);
         std::string text = std::to_string(v);
         if (SmallestIntegerType(v) == type) return text;
         return (type == vaInt8 ? "Int8(" : type == vaInt16 ? "Int16(" : "Int32(") + text + ")";
     }
     std::string IntegerValue(const char* what) {
         uint8_t type = Peek();
-        if (type != vaInt8 && type != vaInt16 && type != vaInt32) Fail(std::string(what) + " is not an integer");
-        ++Pos;
+        if (!IsIntegerType(type)) Fail(std::string(what) + " is not an integer");
+        Byte();
         return IntegerText(type);
     }
 
@@ -125,14 +126,14 @@ private:
         Deeper(depth);
         int prefix = -1;
         std::string position;
-        if (Peek() >= PrefixMark) {
-            prefix = Byte();
+        if (std::optional<uint8_t> stored = In.Prefix()) {
+            prefix = *stored;
             if (prefix & ffChildPos) position = IntegerValue("the position");
         }
         uint8_t flags = prefix < 0 ? 0 : uint8_t(prefix & 0x0F);
-        std::string_view className = ShortString();
-        std::string_view objectName = ShortString();
-        if (rootClass) *rootClass = std::string(className);
+        std::string className = ShortString();
+        std::string objectName = ShortString();
+        if (rootClass) *rootClass = className;
         Out.append(size_t(indent), ' ');
         uint8_t keywordFlag = flags & ffInherited ? ffInherited : flags & ffInline ? ffInline : 0;
         Out += keywordFlag == ffInherited ? "inherited " : keywordFlag == ffInline ? "inline " : "object ";
@@ -148,24 +149,24 @@ private:
         Out += '\n';
         Properties(indent + 2, depth);
         while (Peek() != 0) Object(indent + 2, depth + 1, nullptr);
-        ++Pos;
+        Byte();
         Out.append(size_t(indent), ' ');
         Out += "end\n";
     }
 
     void Properties(int indent, int depth) {
         while (Peek() != 0) {
-            std::string_view name = ShortString();
+            std::string name = ShortString();
             Out.append(size_t(indent), ' ');
             Out += Name(name, true) + " = ";
             Value(indent, depth, false);
             Out += '\n';
         }
-        ++Pos;
+        Byte();
     }
 
     void Value(int indent, int depth, bool inList) {
-        size_t at = Pos;
+        uint64_t at = In.Position();
         uint8_t type = Byte();
         switch (type) {
         case vaNull:
@@ -179,21 +180,19 @@ private:
         case vaExtended: return Extended();
         case vaString: Out += JoinPieces(BytePieces(ShortString()), indent); return;
         case vaLString: {
-            std::string_view s = Bytes(Le(4));
+            std::string s = In.LongString<std::string>();
             std::string text = JoinPieces(BytePieces(s), indent + 2);
             Out += s.size() <= 255 ? "LString(" + text + ")" : text;
             return;
         }
         case vaWString: {
-            uint64_t count = Le(4);
-            Need(count * 2);
-            std::u16string units;
-            for (uint64_t i = 0; i < count; ++i) units += char16_t(Le(2));
-            Out += "WString(" + JoinPieces(WidePieces(units), indent + 2) + ")";
+            std::u16string units = In.WideString();
+            if (HasStandardSpelling(units)) Out += JoinPieces(WidePieces(units), indent);
+            else Out += "WString(" + JoinPieces(WidePieces(units), indent + 2) + ")";
             return;
         }
         case vaIdent: {
-            std::string_view s = ShortString();
+            std::string s = ShortString();
             if (IsPlainName(s) && !IsAnyWord(s, {"False", "True", "nil", "Null"})) Out += s;
             else Out += "Ident(" + JoinPieces(BytePieces(s), indent + 2) + ")";
             return;
@@ -201,53 +200,49 @@ private:
         case vaFalse: Out += "False"; return;
         case vaTrue: Out += "True"; return;
         case vaNil: Out += "nil"; return;
-        case vaBinary: return Binary(Bytes(Le(4)), indent);
+        case vaBinary: return Binary(In.LongString<std::string>(), indent);
         case vaSet: return Set();
         case vaCollection: return Collection(indent, depth + 1);
         case vaSingle: {
-            uint32_t bits = uint32_t(Le(4));
-            float v;
-            std::memcpy(&v, &bits, 4);
-            std::string text = ShortestText(v);
+            uint32_t bits = In.UInt32();
+            std::string text = ShortestText(std::bit_cast<float>(bits));
             auto back = ParseSingle(text);
-            uint32_t again = 0;
-            if (back) std::memcpy(&again, &*back, 4);
-            Out += back && again == bits ? text + "s" : "Single({" + Hex(Data.substr(Pos - 4, 4)) + "})";
+            Out += back && std::bit_cast<uint32_t>(*back) == bits ? text + "s" : "Single({" + HexLE(bits) + "})";
             return;
         }
-        case vaCurrency: Out += std::to_string(int64_t(Le(8))) + "c"; return;
+        case vaCurrency: Out += std::to_string(In.Int64()) + "c"; return;
         case vaDate: {
-            uint64_t bits = Le(8);
-            double v;
-            std::memcpy(&v, &bits, 8);
-            std::string text = ShortestText(v);
+            uint64_t bits = In.UInt64();
+            std::string text = ShortestText(std::bit_cast<double>(bits));
             auto back = ParseDouble(text);
-            uint64_t again = 0;
-            if (back) std::memcpy(&again, &*back, 8);
-            Out += back && again == bits ? text + "d" : "Date({" + Hex(Data.substr(Pos - 8, 8)) + "})";
+            Out += back && std::bit_cast<uint64_t>(*back) == bits ? text + "d" : "Date({" + HexLE(bits) + "})";
             return;
         }
         }
-        Pos = at;
-        Fail("unknown value type " + std::to_string(type));
+        FailAt(at, "unknown value type " + std::to_string(type));
+    }
+
+    template <typename T>
+    static std::string HexLE(T bits) {
+        std::string bytes;
+        StoreLE(bytes, bits);
+        return Hex(bytes);
     }
 
     void Extended() {
-        std::string_view raw = Bytes(10);
-        uint8_t bytes[10];
-        std::memcpy(bytes, raw.data(), 10);
-        if (auto v = DecodeExtended(bytes)) {
+        TExtended stored = In.Extended();
+        if (auto v = stored.Exact()) {
             std::string text = ShortestText(*v);
             if (text.find_first_of(".e") == std::string::npos) text += ".0";
             auto back = ParseExtended(text);
-            uint8_t again[10];
-            if (back) EncodeExtended(*back, again);
-            if (back && std::memcmp(again, bytes, 10) == 0) {
+            if (back && TExtended::FromValue(*back) == stored) {
                 Out += text;
                 return;
             }
         }
-        Out += "Extended({" + Hex(raw) + "})";
+        std::string bytes;
+        stored.AppendTo(bytes);
+        Out += "Extended({" + Hex(bytes) + "})";
     }
 
     void List(int indent, int depth) {
@@ -257,7 +252,7 @@ private:
             NewLine(indent + 2);
             Value(indent + 2, depth, true);
         }
-        ++Pos;
+        Byte();
         Out += ')';
     }
 
@@ -268,17 +263,15 @@ private:
             NewLine(indent + 2);
             Out += "item";
             uint8_t next = Peek();
-            if (next == vaInt8 || next == vaInt16 || next == vaInt32) Out += " [" + IntegerValue("the index") + "]";
-            if (Byte() != vaList) {
-                --Pos;
-                Fail("a collection item lacks its list byte");
-            }
+            if (IsIntegerType(next)) Out += " [" + IntegerValue("the index") + "]";
+            if (Peek() != vaList) Fail("a collection item lacks its list byte");
+            Byte();
             Out += '\n';
             Properties(indent + 4, depth);
             Out.append(size_t(indent + 2), ' ');
             Out += "end";
         }
-        ++Pos;
+        Byte();
         Out += '>';
     }
 
@@ -294,10 +287,10 @@ private:
     void Set() {
         Out += '[';
         bool first = true;
-        for (std::string_view element = ShortString(); !element.empty(); element = ShortString()) {
+        for (std::string element = ShortString(); !element.empty(); element = ShortString()) {
             if (!first) Out += ", ";
             first = false;
-            Out += IsPlainName(element) ? std::string(element) : BytePieces(element, false)[0];
+            Out += IsPlainName(element) ? element : BytePieces(element, false)[0];
         }
         Out += ']';
     }
@@ -318,8 +311,9 @@ private:
         void Code(uint32_t code) {
             if (Quoted) Current += '\'';
             Quoted = false;
-            Current += '#' + std::to_string(code);
-            Width += 3;
+            std::string text = '#' + std::to_string(code);
+            Current += text;
+            Width += text.size();
         }
         void Break() {
             if (Quoted) Current += '\'';
@@ -351,24 +345,16 @@ private:
         return pieces.Done();
     }
 
-    std::vector<std::string> WidePieces(const std::u16string& units) {
+    // Wide strings keep only printable ASCII between quotes; every other unit is its #code, so
+    // that the text means the same in any code page.
+    std::vector<std::string> WidePieces(std::u16string_view units) {
         TPieces pieces;
         for (size_t i = 0; i < units.size(); ++i) {
-            uint32_t cp = units[i];
-            size_t used = 1;
-            if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-                used = 2;
-            }
-            if ((cp >= 0xD800 && cp <= 0xDFFF) || IsHiddenCharacter(cp)) {
-                for (size_t k = 0; k < used; ++k) pieces.Code(units[i + k]);
-            } else {
-                std::string text;
-                AppendUtf8(text, cp);
-                pieces.Literal(text);
-            }
-            i += used - 1;
-            pieces.Step(cp == '\n' && i + 1 < units.size());
+            char16_t u = units[i];
+            if (u >= 0x20 && u <= 0x7E) pieces.Literal(std::string(1, char(u)));
+            else pieces.Code(u);
+            bool pairGoesOn = IsHighSurrogate(u) && i + 1 < units.size() && IsLowSurrogate(units[i + 1]);
+            if (!pairGoesOn) pieces.Step(u == '\n' && i + 1 < units.size());
         }
         return pieces.Done();
     }
@@ -383,23 +369,24 @@ private:
         return out;
     }
 
-    std::string_view Data;
-    size_t Base;
+    TStreamDecoder& In;
     const TTextCodePage& Page;
-    size_t Pos = 0;
     std::string Out;
 };
 
 }  // namespace
 
 TDecompiled DecompileComponentStream(std::string_view stream, int codePage) {
-    return TDecompiler(stream, 0, codePage).Run();
+    TPageInput input(stream);
+    TStreamDecoder in(input);
+    return TDecompiler(in, codePage).Run();
 }
 
 TDecompiled DecompilePageFile(std::string_view file, int codePage) {
-    TPageFileHeader header = ReadPageFileHeader(file);
-    std::string_view stream = header.StreamOffset <= file.size() ? file.substr(header.StreamOffset) : std::string_view();
-    TDecompiled result = TDecompiler(stream, header.StreamOffset, codePage).Run();
+    TPageInput input(file);
+    TStreamDecoder in(input);
+    TPageFileHeader header = in.Header();
+    TDecompiled result = TDecompiler(in, codePage).Run();
     result.Header = header;
     return result;
 }

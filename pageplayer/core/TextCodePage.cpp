@@ -3,11 +3,15 @@
 #include "common/CodePage.h"
 #include "common/Errors.h"
 
+namespace {
 
+// Characters that the text form shows as codes: they are invisible or end lines.
 bool IsHiddenCharacter(uint32_t cp) {
     return cp < 0x20 || (cp >= 0x7F && cp <= 0xA0) || cp == 0xAD || cp == 0x2028 || cp == 0x2029 ||
            cp == 0xFEFF || cp == 0xFFFD || (cp >= 0x200B && cp <= 0x200F);
 }
+
+}  // namespace
 
 TTextCodePage::TTextCodePage(int codePage) : Page(codePage) {
     for (int b = 0x20; b < 0x7F; ++b) Literals[b] = std::string(1, char(b));

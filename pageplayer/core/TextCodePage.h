@@ -28,6 +28,3 @@ private:
     std::array<std::string, 256> Literals;
     std::unordered_map<uint32_t, uint8_t> Bytes;
 };
-
-// Characters that the text form shows as codes even in wide strings: they are invisible or end lines.
-bool IsHiddenCharacter(uint32_t codePoint);

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -86,6 +92,8 @@ TEST(PageDecompileTest, DamagedPagesFailCleanlyOrReadBackExactly) {
         "  C = 10000c\n"
         "  D = 2.5d\n"
         "  W = WString('Ж')\n"
+        "  V = 'ab'#1046#55357#56832\n"
+        "  U = WString('é'#56832)\n"
         "  L = LString('l')\n"
         "  object B: TFolioButton [1]\n"
         "    Glyph.Data = {01020304}\n"
@@ -120,6 +128,83 @@ TEST(PageDecompileTest, DamagedPagesFailCleanlyOrReadBackExactly) {
             damaged[at] = char(value);
             check(damaged);
         }
+}
+
+// The text of a page as a process of that locale decompiles it, and whether that text compiles
+// back there to the same page; nullopt when the system lacks the locale. Each runs in a child of
+// its own, so that the code page tables too are made under that locale.
+struct TLocaleRun {
+    std::string Text;
+    bool ReadsBack = false;
+};
+
+std::optional<TLocaleRun> DecompileUnderLocale(const char* locale, const std::string& page) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return std::nullopt;
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        ::setenv("LC_ALL", locale, 1);
+        std::string out;
+        if (std::setlocale(LC_ALL, locale)) {
+            try {
+                std::string text = DecompilePageFile(page).Text;
+                out = (CompilePageText(text) == page ? "1" : "0") + text;
+            } catch (const Exception& e) {
+                out = std::string("0") + e.what();
+            }
+        }
+        for (size_t done = 0; done < out.size();) {
+            ssize_t n = ::write(pipeEnds[1], out.data() + done, out.size() - done);
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string got;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, size_t(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (got.empty()) return std::nullopt;
+    return TLocaleRun{got.substr(1), got[0] == '1'};
+}
+
+TEST(PageDecompileTest, TheTextIsTheSameInEveryLocale) {
+    const char* text =
+        "object Page1: TOutputForm\n"
+        "  Caption = 'Страница'#13#10'два'\n"
+        "  Left = -1234567\n"
+        "  Scale = 1234.5\n"
+        "  Tiny = 1.5e-300\n"
+        "  S = -0.125s\n"
+        "  C = -12345678c\n"
+        "  D = 45000.25d\n"
+        "  W = 'Мир'#1046'abc'\n"
+        "  L = WString('caf'#233)\n"
+        "  Set = [fsBold, 'Жирный']\n"
+        "  object 'Кнопка': TFolioButton [1]\n"
+        "    Data = {0102}\n"
+        "  end\n"
+        "end\n";
+    std::string page = CompilePageText(text);
+    std::optional<TLocaleRun> plain = DecompileUnderLocale("C", page);
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->ReadsBack);
+    EXPECT_EQ(plain->Text, DecompilePageFile(page).Text);
+    std::string checked = "C";
+    for (const char* locale : {"C.UTF-8", "ru_RU.UTF-8", "en_US.UTF-8", "de_DE.UTF-8", "ru_RU.CP1251"}) {
+        SCOPED_TRACE(locale);
+        std::optional<TLocaleRun> run = DecompileUnderLocale(locale, page);
+        if (!run) continue;
+        checked += std::string(" ") + locale;
+        EXPECT_EQ(run->Text, plain->Text);
+        EXPECT_TRUE(run->ReadsBack);
+    }
+    RecordProperty("locales", checked);
+    std::printf("locales checked: %s\n", checked.c_str());
 }
 
 }  // namespace

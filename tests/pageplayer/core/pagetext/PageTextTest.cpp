@@ -50,10 +50,24 @@ TEST(PageTextTest, EveryValueTypeCompilesAndReadsBackByteForByte) {
         {"#152", "06 01 98", nullptr},  // a byte code page 1251 leaves undefined
         {"'x' + 'y'", "06 02 'xy'", "'xy'"},
         {"LString('x')", "0C 01 00 00 00 'x'", nullptr},
-        {"WString('Ж')", "12 01 00 00 00 16 04", nullptr},
-        {"'x'#1046", "12 02 00 00 00 78 00 16 04", "WString('xЖ')"},
+        // Wide strings: a code above 255 makes one; every unit but printable ASCII is its code.
+        {"#1052#1080#1088", "12 03 00 00 00 1C 04 38 04 40 04", nullptr},
+        {"'x'#1046", "12 02 00 00 00 78 00 16 04", nullptr},
+        {"'abc'#1050'def'", "12 07 00 00 00 61 00 62 00 63 00 1A 04 64 00 65 00 66 00", nullptr},
+        {"'it''s'#9#233#1046", "12 07 00 00 00 69 00 74 00 27 00 73 00 09 00 E9 00 16 04", nullptr},
+        {"WString('Ж')", "12 01 00 00 00 16 04", "#1046"},
+        {"'Ж'#1046", "12 02 00 00 00 16 04 16 04", "#1046#1046"},
+        {"#55357#56832' ok'", "12 05 00 00 00 3D D8 00 DE 20 00 6F 00 6B 00", nullptr},  // a surrogate pair
+        {"WString('😀')", "12 02 00 00 00 3D D8 00 DE", "#55357#56832"},
+        // Those that the standard spelling would not give back: no unit above 255, or a lone
+        // surrogate. Their codes are UTF-16 units too.
         {"WString('')", "12 00 00 00 00", nullptr},
-        {"WString('😀'#55357)", "12 03 00 00 00 3D D8 00 DE 3D D8", nullptr},
+        {"WString('abc')", "12 03 00 00 00 61 00 62 00 63 00", nullptr},
+        {"WString('caf'#233)", "12 04 00 00 00 63 00 61 00 66 00 E9 00", nullptr},
+        {"WString('café')", "12 04 00 00 00 63 00 61 00 66 00 E9 00", "WString('caf'#233)"},
+        {"WString('😀'#55357)", "12 03 00 00 00 3D D8 00 DE 3D D8", "WString(#55357#56832#55357)"},
+        {"WString(#56832#55357#1046)", "12 03 00 00 00 00 DE 3D D8 16 04", nullptr},
+        {"WString(#56832)", "12 01 00 00 00 00 DE", nullptr},
         {"clRed", "07 05 'clRed'", nullptr},
         {"Form1.Button1", "07 0D 'Form1.Button1'", nullptr},
         {"Ident('False')", "07 05 'False'", nullptr},
@@ -99,6 +113,47 @@ TEST(PageTextTest, LongTextsBecomeLongStringsAndWrapWithJoins) {
     EXPECT_EQ(CompileComponentText(back.Text), stream);
     // 255 bytes still take the short form.
     EXPECT_EQ(ValueBytes(CompileComponentText(PageWith("'" + std::string(255, 'b') + "'")))[0], 6);
+}
+
+TEST(PageTextTest, LongWideStringsWrapWithJoinsAndReadBack) {
+    struct Case {
+        const char* what;
+        std::u16string units;
+        bool standard;
+    };
+    std::u16string cyrillic, mixed;
+    for (int i = 0; i < 200; ++i) cyrillic += char16_t(0x410 + i % 64);
+    cyrillic[120] = u'\n';
+    for (int i = 0; i < 40; ++i) mixed += u"word \u0436\U0001F600 ";
+    const Case cases[] = {
+        {"Cyrillic with a line end", cyrillic, true},
+        {"ASCII, Cyrillic and pairs", mixed, true},
+        {"Latin-1 only", std::u16string(300, u'\u00e9'), false},
+        {"a pair at every break", [] {
+             std::u16string s = u"x";
+             for (int i = 0; i < 100; ++i) s += u"\U0001F600";
+             return s;
+         }(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string value;
+        for (char16_t u : c.units) value += char(u & 0xFF), value += char(u >> 8);
+        std::string length;
+        for (int i = 0; i < 4; ++i) length += char(c.units.size() >> (8 * i));
+        std::string stream = Bytes("'TPF0' 01 'T' 01 'X' 01 'P' 12") + length + value + std::string(2, '\0');
+        std::string text = DecompileComponentStream(stream).Text;
+        EXPECT_EQ(Hex(CompileComponentText(text)), Hex(stream)) << text;
+        EXPECT_EQ(text.find("WString(") == std::string::npos, c.standard) << text;
+        EXPECT_NE(text.find(" +\n"), std::string::npos) << text;
+        // Lines stay short, and no surrogate pair is split between two.
+        size_t lineStart = 0;
+        for (size_t end; (end = text.find('\n', lineStart)) != std::string::npos; lineStart = end + 1) {
+            std::string line = text.substr(lineStart, end - lineStart);
+            EXPECT_LE(line.size(), 90u) << line;
+            EXPECT_FALSE(line.ends_with("#55357 +")) << line;
+        }
+    }
 }
 
 TEST(PageTextTest, HeadersCarryPrefixFlagsPositionsAndOddNames) {
