@@ -21,6 +21,7 @@
 #include <QPrinter>
 #include <QRandomGenerator>
 #include <QShowEvent>
+#include <QToolButton>
 #include <QWindow>
 
 namespace {
@@ -38,6 +39,7 @@ TBookMainForm::TBookMainForm(const QStringList& commandLine, int port, QWidget* 
     QVBoxLayout* clientLayout = CreateClientArea();
     CreateToolBarPanel(*clientLayout);
     CreateBrowser(*clientLayout);
+    ConnectHandlers();
     CreateBookObjects(port);
     LoadBook(commandLine);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &TBookMainForm::FocusWindowChanged);
@@ -53,6 +55,28 @@ TBookMainForm::~TBookMainForm() {
     RequestLock.reset();
     Reader.reset();
     BookStream.reset();
+}
+
+// Every event reaches its handler through the default error report.
+void TBookMainForm::ConnectHandlers() {
+    OnTriggered(ActionHome, &TBookMainForm::ActionHomeExecute);
+    OnTriggered(ActionBack, &TBookMainForm::ActionBackExecute);
+    OnTriggered(ActionForward, &TBookMainForm::ActionForwardExecute);
+    OnTriggered(ActionAbout, &TBookMainForm::ActionAboutExecute);
+    OnTriggered(ActionExit, &TBookMainForm::ActionExitExecute);
+    OnTriggered(ActionPrint, &TBookMainForm::ActionPrintExecute);
+    connect(CloseButton, &QToolButton::clicked, this, [this] { RunHandler([this] { CloseButtonClick(); }); });
+    Browser->OnShowContextMenu = [this] { return BrowserShowContextMenu(); };
+    connect(Browser->Page(), &TBookWebPage::BeforeNavigate2, this,
+            [this](const QUrl& url) { RunHandler([&] { BrowserBeforeNavigate2(url); }); });
+    connect(Browser->Page(), &QWebEnginePage::titleChanged, this,
+            [this](const QString& title) { RunHandler([&] { BrowserTitleChange(title); }); });
+    connect(Browser->Page(), &QWebEnginePage::loadFinished, this, &TBookMainForm::PageLoaded);
+}
+
+void TBookMainForm::OnTriggered(QAction* action, void (TBookMainForm::*handler)()) {
+    connect(action, &QAction::triggered, this,
+            [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
 }
 
 void TBookMainForm::CreateBookObjects(int port) {

@@ -58,6 +58,7 @@ private:
     QToolBar* CreateToolBar(QObject* noToolTips);
     QWidget* CreateSystemPanel(QObject* noToolTips);
     void CreateBrowser(QVBoxLayout& clientLayout);
+    void ConnectHandlers();
     void CreateBookObjects(int port);
     void LoadBook(const QStringList& commandLine);
     // The header applied to the controls: Setup from the book, then its parts in turn.

@@ -68,18 +68,6 @@ void TBookMainForm::CreateActions() {
     ActionPrint->setVisible(false);
     // The shortcuts belong to the actions, so they work with menu and toolbar hidden.
     addActions({ActionHome, ActionBack, ActionForward, ActionAbout, ActionExit, ActionPrint});
-
-    OnTriggered(ActionHome, &TBookMainForm::ActionHomeExecute);
-    OnTriggered(ActionBack, &TBookMainForm::ActionBackExecute);
-    OnTriggered(ActionForward, &TBookMainForm::ActionForwardExecute);
-    OnTriggered(ActionAbout, &TBookMainForm::ActionAboutExecute);
-    OnTriggered(ActionExit, &TBookMainForm::ActionExitExecute);
-    OnTriggered(ActionPrint, &TBookMainForm::ActionPrintExecute);
-}
-
-void TBookMainForm::OnTriggered(QAction* action, void (TBookMainForm::*handler)()) {
-    connect(action, &QAction::triggered, this,
-            [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
 }
 
 void TBookMainForm::CreateMenus() {
@@ -166,7 +154,6 @@ QWidget* TBookMainForm::CreateSystemPanel(QObject* noToolTips) {
     CloseButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     CloseButton->setIconSize({12, 12});
     CloseButton->installEventFilter(noToolTips);
-    connect(CloseButton, &QToolButton::clicked, this, [this] { RunHandler([this] { CloseButtonClick(); }); });
     return SystemPanel;
 }
 
@@ -174,12 +161,6 @@ void TBookMainForm::CreateBrowser(QVBoxLayout& clientLayout) {
     Browser = new TBookBrowser(centralWidget());
     Browser->setObjectName("Browser");
     clientLayout.addWidget(Browser->Frame(), 1);
-    Browser->OnShowContextMenu = [this] { return BrowserShowContextMenu(); };
-    connect(Browser->Page(), &TBookWebPage::BeforeNavigate2, this,
-            [this](const QUrl& url) { RunHandler([&] { BrowserBeforeNavigate2(url); }); });
-    connect(Browser->Page(), &QWebEnginePage::titleChanged, this,
-            [this](const QString& title) { RunHandler([&] { BrowserTitleChange(title); }); });
-    connect(Browser->Page(), &QWebEnginePage::loadFinished, this, &TBookMainForm::PageLoaded);
 }
 
 std::array<QAction*, 5> TBookMainForm::ButtonActions() const {

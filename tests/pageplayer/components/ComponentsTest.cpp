@@ -5,6 +5,7 @@
 #include "pageplayer/components/FolioText.h"
 #include "pageplayer/components/FolioVideo.h"
 #include "pageplayer/toolkit/TypInfo.h"
+#include "tests/pageplayer/toolkit/PublishedNames.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> Split(const char* list) {
-    std::vector<std::string> names;
-    std::istringstream in(list);
-    for (std::string name; std::getline(in, name, ',');) {
-        name.erase(0, name.find_first_not_of(' '));
-        names.push_back(name);
-    }
-    return names;
-}
-
-std::vector<std::string> Published(const QMetaObject* cls) {
-    std::vector<std::string> names;
-    for (const auto& info : GetTypeData(cls).Properties())
-        names.push_back(info.Name.toStdString());
-    return names;
-}
 
 struct TClassCase {
     const QMetaObject* Class;
@@ -43,8 +27,8 @@ class PublishedProperties : public testing::TestWithParam<TClassCase> {};
 
 TEST_P(PublishedProperties, AreTheStoredNamesInDeclarationOrder) {
     const auto& c = GetParam();
-    auto names = Published(c.Class);
-    EXPECT_EQ(names, Split(c.Names));
+    auto names = PublishedNames(c.Class);
+    EXPECT_EQ(names, SplitNames(c.Names));
     EXPECT_EQ(names.size(), c.Count);
 }
 

@@ -7,6 +7,7 @@
 #include "pageplayer/toolkit/Menus.h"
 #include "pageplayer/toolkit/StdCtrls.h"
 #include "pageplayer/toolkit/TypInfo.h"
+#include "tests/pageplayer/toolkit/PublishedNames.h"
 #include "tests/pageplayer/toolkit/StoredValue.h"
 
 #include <gtest/gtest.h>
@@ -345,16 +346,6 @@ TEST(TypeInfo, DeclaredDefaultsOfFormsScrollBarsAndControls) {
     EXPECT_EQ(GetTypeData(&TForm::staticMetaObject).Find("VertScrollBar")->ObjectClass, &TControlScrollBar::staticMetaObject);
 }
 
-std::vector<std::string> Split(const char* list) {
-    std::vector<std::string> names;
-    std::istringstream in(list);
-    for (std::string name; std::getline(in, name, ',');) {
-        name.erase(0, name.find_first_not_of(' '));
-        names.push_back(name);
-    }
-    return names;
-}
-
 struct TPublishedCase {
     const QMetaObject* Class;
     const char* Names;
@@ -367,10 +358,7 @@ class StandardPublished : public testing::TestWithParam<TPublishedCase> {};
 // The page classes' lists pin their ancestors; these are the standard classes no page class
 // derives from.
 TEST_P(StandardPublished, AreTheStoredNamesInDeclarationOrder) {
-    std::vector<std::string> names;
-    for (const auto& info : GetTypeData(GetParam().Class).Properties())
-        names.push_back(info.Name.toStdString());
-    EXPECT_EQ(names, Split(GetParam().Names));
+    EXPECT_EQ(PublishedNames(GetParam().Class), SplitNames(GetParam().Names));
 }
 
 INSTANTIATE_TEST_SUITE_P(Toolkit, StandardPublished, testing::Values(
