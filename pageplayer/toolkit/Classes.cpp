@@ -5,16 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-template <class T>
-void EraseFromBack(std::vector<T*>& items, T* item) {
-    auto it = std::find(items.rbegin(), items.rend(), item);
-    if (it != items.rend())
-        items.erase(std::next(it).base());
-}
-
-} // namespace
 
 bool IsValidIdent(std::string_view name) {
     auto alpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };

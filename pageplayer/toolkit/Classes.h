@@ -2,13 +2,13 @@
 // Persistent objects and components: ownership, names, string lists and collections.
 
 #include "common/Errors.h"
-
 #include "common/Text.h"
 #include "pageplayer/toolkit/Events.h"
 
 #include <QByteArray>
 #include <QObject>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +35,17 @@ inline constexpr const char* SInvalidPropertyValue = "Invalid property value";
 
 // Identifier rule of component names: a letter or underscore, then letters, digits, underscores.
 bool IsValidIdent(std::string_view name);
+// Removes the last occurrence of item; the newest entries of the toolkit's lists are the likeliest
+// to go first. False when items does not hold it.
+template <class T>
+bool EraseFromBack(std::vector<T*>& items, T* item) {
+    auto it = std::find(items.rbegin(), items.rend(), item);
+    if (it == items.rend())
+        return false;
+    items.erase(std::next(it).base());
+    return true;
+}
+
 inline std::string_view View(const QByteArray& bytes) { return {bytes.constData(), size_t(bytes.size())}; }
 
 // Maps keyed by names compared without regard to letter case, looked up without copying.

@@ -6,14 +6,6 @@
 
 namespace {
 
-template <class T>
-bool EraseFromBack(std::vector<T*>& items, T* item) {
-    auto it = std::find(items.rbegin(), items.rend(), item);
-    if (it == items.rend())
-        return false;
-    items.erase(std::next(it).base());
-    return true;
-}
 
 // A control being read is the last of its sequence, so the search starts at the back.
 template <class T>
