@@ -2,11 +2,11 @@
 // against the reference of making the same components and parents without a stream.
 
 #include "bench/BenchRatios.h"
-#include "pageplayer/toolkit/ClassRegistry.h"
-#include "pageplayer/toolkit/Controls.h"
 #include "pageplayer/core/Output.h"
 #include "pageplayer/core/PageReader.h"
 #include "pageplayer/core/PageText.h"
+#include "pageplayer/toolkit/ClassRegistry.h"
+#include "pageplayer/toolkit/Controls.h"
 #include "pageplayer/toolkit/TypInfo.h"
 
 #include <string>

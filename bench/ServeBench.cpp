@@ -3,8 +3,8 @@
 // The whole-process side of bench/server_vs_nginx.sh.
 
 #include "bookshell/container/BookReader.h"
-#include "bookshell/server/BookServe.h"
 #include "bookshell/container/BookWriter.h"
+#include "bookshell/server/BookServe.h"
 #include "common/Errors.h"
 
 #include <algorithm>

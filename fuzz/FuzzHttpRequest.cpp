@@ -1,8 +1,8 @@
 // Arbitrary bytes as what a browser sends to the page server: the request is parsed and
 // answered from a small book over a socket pair, as a connection thread would.
 
-#include "bookshell/server/BookRequest.h"
 #include "bookshell/container/BookWriter.h"
+#include "bookshell/server/BookRequest.h"
 #include "bookshell/server/HttpConnection.h"
 
 #include <sys/socket.h>

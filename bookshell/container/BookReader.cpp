@@ -2,8 +2,8 @@
 
 #include "common/LittleEndian.h"
 
-#include "common/Errors.h"
 #include "bookshell/container/Streamer.h"
+#include "common/Errors.h"
 
 #include <zlib.h>
 

@@ -2,9 +2,9 @@
 // The parsed book: header fields, the directory, and inflation of single entries.
 
 #include "bookshell/container/BookTypes.h"
-#include "common/CodePage.h"
 #include "bookshell/container/EntryIndex.h"
 #include "bookshell/container/Stream.h"
+#include "common/CodePage.h"
 
 #include <cstdint>
 #include <string>

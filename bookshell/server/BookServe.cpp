@@ -1,8 +1,8 @@
 #include "bookshell/server/BookServe.h"
 
 #include "bookshell/server/BookRequest.h"
-#include "common/Errors.h"
 #include "bookshell/server/PageServer.h"
+#include "common/Errors.h"
 
 #include <pthread.h>
 #include <signal.h>

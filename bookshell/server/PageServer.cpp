@@ -1,7 +1,7 @@
 #include "bookshell/server/PageServer.h"
 
-#include "common/Errors.h"
 #include "bookshell/server/HttpConnection.h"
+#include "common/Errors.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

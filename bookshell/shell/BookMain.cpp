@@ -3,11 +3,11 @@
 
 #include "bookshell/shell/BookMain.h"
 
+#include "bookshell/container/BookStrings.h"
+#include "bookshell/server/BookRequest.h"
 #include "bookshell/shell/BookAboutBox.h"
 #include "bookshell/shell/BookBrowser.h"
 #include "bookshell/shell/BookPrint.h"
-#include "bookshell/server/BookRequest.h"
-#include "bookshell/container/BookStrings.h"
 #include "common/CodePage.h"
 #include "common/ErrorReport.h"
 

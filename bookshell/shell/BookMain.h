@@ -2,10 +2,10 @@
 // The viewer's one window: shaped from the book header, showing the book's pages through the
 // page server, with Home, Back, Forward, Print, About and Exit.
 
-#include "bookshell/shell/BookHistory.h"
 #include "bookshell/container/BookReader.h"
-#include "bookshell/server/PageServer.h"
 #include "bookshell/container/Stream.h"
+#include "bookshell/server/PageServer.h"
+#include "bookshell/shell/BookHistory.h"
 #include "bookshell/shell/WindowSetup.h"
 
 #include <QMainWindow>

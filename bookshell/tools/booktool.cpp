@@ -1,14 +1,14 @@
 // booktool: pack a folder into a book, look inside books, extract and verify them, serve them.
 
+#include "bookshell/container/BookReader.h"
+#include "bookshell/container/BookStrings.h"
+#include "bookshell/container/Streamer.h"
+#include "bookshell/server/BookServe.h"
 #include "bookshell/tools/BookExtract.h"
 #include "bookshell/tools/BookPack.h"
-#include "bookshell/container/BookReader.h"
-#include "bookshell/server/BookServe.h"
-#include "bookshell/container/BookStrings.h"
 #include "common/CodePage.h"
 #include "common/CommandLine.h"
 #include "common/Errors.h"
-#include "bookshell/container/Streamer.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,14 +1,14 @@
 #include "pageplayer/core/Output.h"
 
 #include "pageplayer/components/AviPlay.h"
-#include "pageplayer/toolkit/Buttons.h"
-#include "pageplayer/toolkit/ClassRegistry.h"
-#include "pageplayer/toolkit/ComCtrls.h"
 #include "pageplayer/components/FolioButton.h"
 #include "pageplayer/components/FolioImage.h"
 #include "pageplayer/components/FolioLabel.h"
 #include "pageplayer/components/FolioText.h"
 #include "pageplayer/components/FolioVideo.h"
+#include "pageplayer/toolkit/Buttons.h"
+#include "pageplayer/toolkit/ClassRegistry.h"
+#include "pageplayer/toolkit/ComCtrls.h"
 #include "pageplayer/toolkit/Menus.h"
 #include "pageplayer/toolkit/TypInfo.h"
 

@@ -1,9 +1,9 @@
 #include "pageplayer/core/PageReader.h"
 
+#include "pageplayer/core/ComponentStream.h"
+#include "pageplayer/core/Output.h"
 #include "pageplayer/toolkit/Filer.h"
 #include "pageplayer/toolkit/Forms.h"
-#include "pageplayer/core/Output.h"
-#include "pageplayer/core/ComponentStream.h"
 #include "pageplayer/toolkit/TypInfo.h"
 
 #include <QPointer>

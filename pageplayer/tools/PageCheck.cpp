@@ -1,12 +1,12 @@
 #include "pageplayer/tools/PageCheck.h"
 
 #include "common/CodePage.h"
+#include "common/WinPath.h"
 #include "pageplayer/components/FolioButton.h"
 #include "pageplayer/components/FolioVideo.h"
 #include "pageplayer/core/Output.h"
 #include "pageplayer/core/PageReader.h"
 #include "pageplayer/core/Settings.h"
-#include "common/WinPath.h"
 
 #include <sys/stat.h>
 

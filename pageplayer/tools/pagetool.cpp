@@ -2,9 +2,9 @@
 
 #include "common/CodePage.h"
 #include "common/CommandLine.h"
-#include "pageplayer/tools/PageCheck.h"
 #include "pageplayer/core/PageText.h"
 #include "pageplayer/core/TextCodePage.h"
+#include "pageplayer/tools/PageCheck.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The reader against hostile books, entry extraction, look-up rules and the home page.
 
-#include "tests/bookshell/container/BookFixtures.h"
 #include "common/Errors.h"
+#include "tests/bookshell/container/BookFixtures.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -2,8 +2,8 @@
 // A raw HTTP client over real sockets on 127.0.0.1, and a small book to serve.
 
 #include "bookshell/container/BookReader.h"
-#include "bookshell/server/BookRequest.h"
 #include "bookshell/container/BookWriter.h"
+#include "bookshell/server/BookRequest.h"
 #include "bookshell/server/PageServer.h"
 
 #include <arpa/inet.h>

@@ -1,8 +1,8 @@
 // The viewer's display-free rules: history, captions, window set-up, print header codes.
 
+#include "bookshell/container/BookWriter.h"
 #include "bookshell/shell/BookCaption.h"
 #include "bookshell/shell/BookHistory.h"
-#include "bookshell/container/BookWriter.h"
 #include "bookshell/shell/WindowSetup.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // booktool run as a process over books made on the spot.
 
-#include "bookshell/tools/BookExtract.h"
 #include "bookshell/container/BookWriter.h"
+#include "bookshell/tools/BookExtract.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,18 +1,18 @@
 #include "pageplayer/core/PageReader.h"
 
-#include "pageplayer/toolkit/Buttons.h"
-#include "pageplayer/toolkit/ExtCtrls.h"
 #include "pageplayer/components/FolioButton.h"
 #include "pageplayer/components/FolioImage.h"
-#include "pageplayer/toolkit/GIFImage.h"
 #include "pageplayer/components/FolioLabel.h"
 #include "pageplayer/components/FolioText.h"
 #include "pageplayer/components/FolioVideo.h"
 #include "pageplayer/core/Output.h"
 #include "pageplayer/core/PageText.h"
+#include "pageplayer/toolkit/Buttons.h"
+#include "pageplayer/toolkit/ExtCtrls.h"
+#include "pageplayer/toolkit/GIFImage.h"
+#include "pageplayer/toolkit/TypInfo.h"
 #include "tests/pageplayer/core/reader/ProbeClasses.h"
 #include "tests/pageplayer/core/reader/StreamWriter.h"
-#include "pageplayer/toolkit/TypInfo.h"
 
 #include <gtest/gtest.h>
 
