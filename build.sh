@@ -14,6 +14,7 @@ PACKAGES=(
   zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-pdf-dev libqt6svg6-dev libgl-dev
   qt6-image-formats-plugins fonts-dejavu-core
+  libsdl2-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   xvfb xauth ffmpeg
 )
 # The whole-process benchmarks: the reference server, load and timing tools.

@@ -12,10 +12,10 @@ find_package(PkgConfig REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Core)
 if(WITH_GUI)
   find_package(Qt6 REQUIRED COMPONENTS Gui Widgets Svg PrintSupport WebEngineCore WebEngineWidgets)
-  # The media layer's libraries: looked for, but nothing links them yet, so none is required.
-  pkg_check_modules(SDL2 QUIET IMPORTED_TARGET sdl2 SDL2_mixer)
-  pkg_check_modules(FFMPEG QUIET IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
 endif()
+# The player's media layer needs no display: films through FFmpeg, sound through SDL's audio.
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 
 # add_gtest(name source... LIBS lib...): one GoogleTest executable registered with CTest.
 function(add_gtest name)

@@ -1,0 +1,1 @@
+#include "pageplayer/media/AviFile.h"

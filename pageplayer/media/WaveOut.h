@@ -1,0 +1,2 @@
+#pragma once
+// The wave-out device: filled in with its implementation.

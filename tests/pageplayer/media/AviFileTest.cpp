@@ -1,0 +1,3 @@
+#include "pageplayer/media/AviFile.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "pageplayer/media/WaveOut.h"
+
+#include <gtest/gtest.h>
