@@ -12,7 +12,7 @@ BENCH_BUILD=$ROOT/build-bench
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git python3
   zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-pdf-dev libqt6svg6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-pdf-dev qt6-svg-dev libgl-dev
   qt6-image-formats-plugins fonts-dejavu-core
   libsdl2-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   xvfb xauth ffmpeg
