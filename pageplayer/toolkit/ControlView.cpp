@@ -2,12 +2,32 @@
 
 #include "pageplayer/toolkit/Forms.h"
 
+#include <unordered_map>
+
 TControlWidget::TControlWidget(TControl& control, QWidget* parent) : QWidget(parent), Owner(control) {
     setObjectName(QString::fromLatin1(control.GetName()));
 }
 
+namespace {
+
+std::unordered_map<const QMetaObject*, TWidgetFactory>& WidgetClasses() {
+    static std::unordered_map<const QMetaObject*, TWidgetFactory> classes;
+    return classes;
+}
+
+TControlWidget* CreateWidget(TControl& control, QWidget* parent) {
+    for (const QMetaObject* cls = control.metaObject(); cls; cls = cls->superClass())
+        if (auto it = WidgetClasses().find(cls); it != WidgetClasses().end())
+            return it->second(control, parent);
+    return new TControlWidget(control, parent);
+}
+
+}  // namespace
+
+void RegisterWidgetClass(const QMetaObject* cls, TWidgetFactory create) { WidgetClasses()[cls] = create; }
+
 TWidgetView::TWidgetView(TControl& control) : Control(control) {
-    FWidget = new TControlWidget(control, control.Parent() ? WidgetOf(*control.Parent()) : nullptr);
+    FWidget = CreateWidget(control, control.Parent() ? WidgetOf(*control.Parent()) : nullptr);
     Place();
 }
 

@@ -34,6 +34,11 @@ private:
     QPointer<TControlWidget> FWidget;
 };
 
+// The widget a control of a class (or of a class derived from it) draws with; the most derived
+// registered class wins, and a control of no registered class gets a plain TControlWidget.
+using TWidgetFactory = TControlWidget* (*)(TControl& control, QWidget* parent);
+void RegisterWidgetClass(const QMetaObject* cls, TWidgetFactory create);
+
 // Gives the control and everything placed on it a view; children added later get theirs when
 // they join. Returns the control's widget.
 TControlWidget* CreateViews(TControl& control);

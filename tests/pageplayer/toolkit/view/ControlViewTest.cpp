@@ -77,4 +77,24 @@ TEST(ControlView, WidgetsFollowPlaceAndChildOrder) {
     EXPECT_EQ(Stack(window), (std::vector<std::string>{"A", "Btn"}));
 }
 
+// A label's own widget, as a class-specific view would make it.
+class TLabelWidget : public TControlWidget {
+public:
+    using TControlWidget::TControlWidget;
+};
+
+TEST(ControlView, RegisteredClassesGetTheirOwnWidgetAndDerivedClassesInheritIt) {
+    NeedApplication();
+    RegisterWidgetClass(&TCustomLabel::staticMetaObject,
+                        [](TControl& control, QWidget* parent) -> TControlWidget* { return new TLabelWidget(control, parent); });
+    TForm form(nullptr);
+    form.SetName("Form");
+    auto* label = Add<TLabel>(form, &form, "L");
+    auto* button = Add<TButton>(form, &form, "B");
+    CreateViews(form);
+    EXPECT_NE(dynamic_cast<TLabelWidget*>(WidgetOf(*label)), nullptr);
+    EXPECT_EQ(dynamic_cast<TLabelWidget*>(WidgetOf(*button)), nullptr);
+    EXPECT_NE(WidgetOf(*button), nullptr);
+}
+
 } // namespace
