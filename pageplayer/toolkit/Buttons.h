@@ -92,6 +92,8 @@ public:
     quint8 GetNumGlyphs() const { return FNumGlyphs; }
     void SetNumGlyphs(quint8 count);
     bool Down() const { return FDown; }
+    TNotifyEvent GetOnClick() const { return FOnClick; }
+    void SetOnClick(const TNotifyEvent& handler) { FOnClick = handler; }
 
 protected:
     TBitmap FGlyph;

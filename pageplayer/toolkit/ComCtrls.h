@@ -3,6 +3,14 @@
 
 #include "pageplayer/toolkit/Controls.h"
 
+// An operation or a value a control refuses.
+class EInvalidOperation : public Exception {
+public:
+    using Exception::Exception;
+};
+
+inline constexpr const char* SPropertyOutOfRange = "%s property out of range";
+
 class TProgressBar : public TWinControl {
     Q_OBJECT
     Q_PROPERTY(Tk::TAlign Align READ GetAlign WRITE SetAlign)
@@ -58,13 +66,19 @@ public:
     explicit TProgressBar(TComponent* owner);
 
     int GetMin() const { return FMin; }
-    void SetMin(int v) { FMin = v; Invalidate(); }
+    void SetMin(int v) { SetParams(v, FMax); }
     int GetMax() const { return FMax; }
-    void SetMax(int v) { FMax = v; Invalidate(); }
+    void SetMax(int v) { SetParams(FMin, v); }
     int GetPosition() const { return FPosition; }
-    void SetPosition(int v) { FPosition = v; Invalidate(); }
+    // Kept within Min..Max.
+    void SetPosition(int v);
 
 protected:
+    // Raises SPropertyOutOfRange with the class name for a maximum below the minimum. Each of Min
+    // and Max is checked against the other's value at that moment, in a stream too (Min comes
+    // first). The position is brought into the new range.
+    void SetParams(int min, int max);
+
     int FMin = 0, FMax = 100, FPosition = 0, FStep = 10;
     Tk::TProgressBarOrientation FOrientation = Tk::TProgressBarOrientation::pbHorizontal;
     bool FSmooth = false;

@@ -1,7 +1,11 @@
 #pragma once
-// Panels: bevelled containers for other controls.
+// Panels: bevelled containers for other controls; the timer.
 
 #include "pageplayer/toolkit/Controls.h"
+
+#include <QTimer>
+
+#include <functional>
 
 class TCustomPanel : public TCustomControl {
     Q_OBJECT
@@ -103,4 +107,43 @@ class TPanel : public TCustomPanel {
 public:
     using inherited = TCustomPanel;
     explicit TPanel(TComponent* owner) : TCustomPanel(owner) {}
+};
+
+// A non-visual component that raises OnTimer every Interval milliseconds while Enabled. It runs
+// on the event loop of the thread it was made on; it runs only with a non-zero Interval and an
+// assigned OnTimer, and every change of the three starts the period anew.
+class TTimer : public TComponent {
+    Q_OBJECT
+    Q_PROPERTY(bool Enabled READ GetEnabled WRITE SetEnabled)
+    Q_PROPERTY(uint Interval READ GetInterval WRITE SetInterval)
+    Q_PROPERTY(TNotifyEvent OnTimer READ GetOnTimer WRITE SetOnTimer)
+    Q_CLASSINFO("Default:Enabled", "True")
+    Q_CLASSINFO("Default:Interval", "1000")
+public:
+    using inherited = TComponent;
+    explicit TTimer(TComponent* owner);
+
+    bool GetEnabled() const { return FEnabled; }
+    void SetEnabled(bool on);
+    uint GetInterval() const { return FInterval; }
+    void SetInterval(uint milliseconds);
+    TNotifyEvent GetOnTimer() const { return FOnTimer; }
+    void SetOnTimer(const TNotifyEvent& handler);
+    bool Running() const { return FTimer.isActive(); }
+
+    // The end of a period: OnTimer with the timer as sender.
+    virtual void Timer();
+
+    // Where the event of a period runs. Qt's event loop must not see an exception, so the
+    // application passes its error report here; until then an escaping exception is logged.
+    using THandlerRunner = void (*)(const std::function<void()>& handler);
+    static void SetHandlerRunner(THandlerRunner run);
+
+private:
+    void UpdateTimer();
+
+    bool FEnabled = true;
+    uint FInterval = 1000;
+    TNotifyEvent FOnTimer;
+    QTimer FTimer;
 };

@@ -4,6 +4,12 @@
 
 #include "pageplayer/toolkit/Filer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
 
 namespace {
 
@@ -12,6 +18,33 @@ int MulDiv(int a, int b, int c) {
     int64_t product = int64_t(a) * b;
     int64_t half = c / 2;
     return int(product >= 0 ? (product + half) / c : (product - half) / c);
+}
+
+// The whole of a regular file, or nothing. Non-blocking, so that a pipe or device cannot stall
+// the reading.
+std::optional<QByteArray> ReadWholeFile(const std::string& fileName, int64_t maxSize) {
+    int handle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (handle < 0)
+        return std::nullopt;
+    std::optional<QByteArray> bytes;
+    struct stat info {};
+    if (::fstat(handle, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxSize) {
+        QByteArray buffer(qsizetype(info.st_size), Qt::Uninitialized);
+        qsizetype done = 0;
+        while (done < buffer.size()) {
+            ssize_t got = ::read(handle, buffer.data() + done, size_t(buffer.size() - done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += got;
+        }
+        // A file that shrank while read is taken as it was read; the picture check judges it.
+        buffer.truncate(done);
+        bytes = std::move(buffer);
+    }
+    ::close(handle);
+    return bytes;
 }
 
 } // namespace
@@ -71,4 +104,63 @@ QByteArray PictureFromBlock(const QByteArray& block) {
     if (size > block.size() - 4)
         throw EPropertyError(SInvalidPropertyValue);
     return block.mid(4, size);
+}
+
+bool IsWindowsBitmap(std::string_view bytes) {
+    constexpr uint64_t FileHeaderSize = 14, CoreHeaderSize = 12, InfoHeaderSize = 40;
+    const uint64_t size = bytes.size();
+    if (size < FileHeaderSize + CoreHeaderSize || bytes[0] != 'B' || bytes[1] != 'M')
+        return false;
+    const char* at = bytes.data();
+    const uint64_t pixelsAt = LoadLE32(at + 10);
+    const uint64_t headerSize = LoadLE32(at + 14);
+    int64_t width, height;
+    unsigned planes, bitCount;
+    uint32_t compression = 0;
+    if (headerSize == CoreHeaderSize) {
+        width = LoadLE16(at + 18);
+        height = LoadLE16(at + 20);
+        planes = LoadLE16(at + 22);
+        bitCount = LoadLE16(at + 24);
+        if (bitCount == 16 || bitCount == 32)
+            return false;
+    } else if (headerSize >= InfoHeaderSize && headerSize <= size - FileHeaderSize) {
+        width = int32_t(LoadLE32(at + 18));
+        height = int32_t(LoadLE32(at + 22));
+        planes = LoadLE16(at + 26);
+        bitCount = LoadLE16(at + 28);
+        compression = LoadLE32(at + 30);
+    } else {
+        return false;
+    }
+    if (width <= 0 || height == 0 || planes != 1)
+        return false;
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
+        return false;
+    if (pixelsAt < FileHeaderSize + headerSize || pixelsAt > size)
+        return false;
+    const uint64_t rows = uint64_t(height < 0 ? -height : height);
+    switch (compression) {
+    case 0:    // uncompressed
+    case 3: {  // uncompressed with colour masks
+        if (compression == 3 && bitCount != 16 && bitCount != 32)
+            return false;
+        const uint64_t stride = (uint64_t(width) * bitCount + 31) / 32 * 4;
+        return rows <= (size - pixelsAt) / stride;
+    }
+    case 1:    // run-length coded rows, 8 or 4 bits; never top-down
+    case 2:
+        return bitCount == (compression == 1 ? 8u : 4u) && height > 0;
+    default:
+        return false;
+    }
+}
+
+void TBitmap::LoadFromFile(const std::string& fileName) {
+    std::optional<QByteArray> bytes = ReadWholeFile(fileName, MaxBitmapFileSize);
+    if (!bytes)
+        throw EReadError(Format("Cannot open file %s", fileName));
+    if (!IsWindowsBitmap(View(*bytes)))
+        throw EInvalidGraphic("Bitmap image is not valid");
+    SetData(*bytes);
 }

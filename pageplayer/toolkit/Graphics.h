@@ -6,6 +6,10 @@
 
 #include <QByteArray>
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 constexpr TColor SystemColor(int index) { return TColor(int32_t(0x80000000u | uint32_t(index))); }
 
 constexpr TColor clBlack = TColor(0x000000);
@@ -104,12 +108,30 @@ private:
     QByteArray FData;
 };
 
+// Bytes that are no picture of the class they are given to.
+class EInvalidGraphic : public Exception {
+public:
+    using Exception::Exception;
+};
+
 class TBitmap : public TGraphic {
     Q_OBJECT
 public:
     using inherited = TGraphic;
     explicit TBitmap(QObject* parent = nullptr) : TGraphic(parent) {}
+
+    // Takes the bytes of a Windows bitmap file as the picture. Raises "Cannot open file %s" for
+    // a file that cannot be read and "Bitmap image is not valid" for other bytes; either way the
+    // picture held before stays.
+    void LoadFromFile(const std::string& fileName);
 };
+
+// Files above this size are refused unread: glyphs and page pictures are far smaller.
+constexpr int64_t MaxBitmapFileSize = 64 << 20;
+
+// Whether bytes hold a Windows bitmap file: "BM", a core or info header that fits, a supported
+// pixel format, and pixel rows that lie within the bytes.
+bool IsWindowsBitmap(std::string_view bytes);
 
 class TIcon : public TGraphic {
     Q_OBJECT

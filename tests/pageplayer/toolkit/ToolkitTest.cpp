@@ -7,13 +7,23 @@
 #include "pageplayer/toolkit/Menus.h"
 #include "pageplayer/toolkit/StdCtrls.h"
 #include "pageplayer/toolkit/TypInfo.h"
+#include "tests/pageplayer/toolkit/BitmapFile.h"
 #include "tests/pageplayer/toolkit/PublishedNames.h"
 #include "tests/pageplayer/toolkit/StoredValue.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -243,7 +253,8 @@ const std::vector<TStandardClass>& StandardClasses() {
     static const std::vector<TStandardClass> classes = {
         Standard<TLabel>(), Standard<TButton>(), Standard<TBitBtn>(), Standard<TSpeedButton>(), Standard<TMemo>(),
         Standard<TPanel>(), Standard<TProgressBar>(), Standard<TMenuItem>(), Standard<TForm>(),
-        Standard<TGIFImage>(), Standard<TFont>(), Standard<TSizeConstraints>(), Standard<TControlScrollBar>()};
+        Standard<TGIFImage>(), Standard<TFont>(), Standard<TSizeConstraints>(), Standard<TControlScrollBar>(),
+        Standard<TTimer>()};
     return classes;
 }
 
@@ -319,7 +330,11 @@ TEST(TypeInfo, DeclaredDefaultsOfFormsScrollBarsAndControls) {
         {&TForm::staticMetaObject, "HelpContext", "0"},
         {&TSpeedButton::staticMetaObject, "Transparent", "True"},
         {&TSpeedButton::staticMetaObject, "Enabled", "True"},
+        {&TProgressBar::staticMetaObject, "Min", "0"},
         {&TProgressBar::staticMetaObject, "Max", "100"},
+        {&TProgressBar::staticMetaObject, "Position", "0"},
+        {&TTimer::staticMetaObject, "Enabled", "True"},
+        {&TTimer::staticMetaObject, "Interval", "1000"},
         {&TProgressBar::staticMetaObject, "TabStop", "False"},
         {&TPanel::staticMetaObject, "ParentColor", "False"},
         {&TPanel::staticMetaObject, "UseDockManager", "True"},
@@ -390,6 +405,7 @@ INSTANTIATE_TEST_SUITE_P(Toolkit, StandardPublished, testing::Values(
                    "Name, Tag, Action, Bitmap, Break, Caption, Checked, SubMenuImages, Default, Enabled, GroupIndex, "
                    "HelpContext, Hint, ImageIndex, RadioItem, ShortCut, Visible, OnClick, OnDrawItem, OnMeasureItem"},
     TPublishedCase{&TFont::staticMetaObject, "Charset, Color, Height, Name, Pitch, Size, Style"},
+    TPublishedCase{&TTimer::staticMetaObject, "Name, Tag, Enabled, Interval, OnTimer"},
     TPublishedCase{&TSizeConstraints::staticMetaObject, "MaxHeight, MaxWidth, MinHeight, MinWidth"}),
     [](const testing::TestParamInfo<TPublishedCase>& info) { return std::string(info.param.Class->className()); });
 
@@ -457,4 +473,300 @@ TEST(Menu, ItemsNestAndMove) {
     EXPECT_EQ(top->Count(), 1);
 }
 
+// Min and Max in the order a stream or a program sets them; each is checked against the other's
+// value at that moment, and the position is kept within the range.
+struct TRangeCase {
+    const char* Name;
+    std::vector<std::pair<const char*, int>> Steps;
+    std::string Error;                         // of the last step; empty: all steps take
+    int Min, Max, Position;
+};
+
+void PrintTo(const TRangeCase& c, std::ostream* out) { *out << c.Name; }
+
+class ProgressBarRange : public testing::TestWithParam<TRangeCase> {};
+
+TEST_P(ProgressBarRange, RefusesAMaximumBelowTheMinimumAndClampsThePosition) {
+    const auto& c = GetParam();
+    TProgressBar bar(nullptr);
+    std::string error;
+    for (const auto& [name, value] : c.Steps) {
+        ASSERT_TRUE(error.empty()) << "a step after a refused one";
+        try {
+            GetTypeData(&bar).Find(name)->Property.write(&bar, value);
+        } catch (const EInvalidOperation& e) {
+            error = e.what();
+        }
+    }
+    EXPECT_EQ(error, c.Error);
+    EXPECT_EQ(bar.GetMin(), c.Min);
+    EXPECT_EQ(bar.GetMax(), c.Max);
+    EXPECT_EQ(bar.GetPosition(), c.Position);
+}
+
+const std::string OutOfRange = "TProgressBar property out of range";
+
+INSTANTIATE_TEST_SUITE_P(Toolkit, ProgressBarRange, testing::Values(
+    TRangeCase{"MinThenMaxBelowIt", {{"Min", 5}, {"Max", 3}}, OutOfRange, 5, 100, 5},
+    TRangeCase{"MaxBelowTheDefaultMin", {{"Max", -1}}, OutOfRange, 0, 100, 0},
+    TRangeCase{"MinAboveTheDefaultMax", {{"Min", 101}}, OutOfRange, 0, 100, 0},
+    TRangeCase{"FramesOfAFilmThatDidNotOpen", {{"Min", 1}, {"Max", 0}}, OutOfRange, 1, 100, 1},
+    TRangeCase{"OneValueRange", {{"Min", 7}, {"Max", 7}}, "", 7, 7, 7},
+    TRangeCase{"MaxFirstThenMinUpToIt", {{"Max", 300}, {"Min", 200}}, "", 200, 300, 200},
+    TRangeCase{"PositionAboveMax", {{"Max", 50}, {"Position", 80}}, "", 0, 50, 50},
+    TRangeCase{"PositionBelowMin", {{"Min", 10}, {"Position", 3}}, "", 10, 100, 10},
+    TRangeCase{"PositionInRange", {{"Min", -5}, {"Position", -2}}, "", -5, 100, -2},
+    TRangeCase{"NarrowedRangeTakesThePosition", {{"Position", 70}, {"Max", 40}}, "", 0, 40, 40},
+    TRangeCase{"RefusedRangeKeepsThePosition", {{"Position", 70}, {"Max", 40}, {"Min", 41}}, OutOfRange, 0, 40, 40}),
+    [](const testing::TestParamInfo<TRangeCase>& info) { return std::string(info.param.Name); });
+
+// A valid file with one field changed, and whether it still is a Windows bitmap.
+struct TBitmapCase {
+    const char* Name;
+    std::function<std::string()> Bytes;
+    bool Valid;
+};
+
+void PrintTo(const TBitmapCase& c, std::ostream* out) { *out << c.Name; }
+
+class BitmapFiles : public testing::TestWithParam<TBitmapCase> {};
+
+TEST_P(BitmapFiles, AreToldByTheirHeaderAndSizes) {
+    std::string bytes = GetParam().Bytes();
+    EXPECT_EQ(IsWindowsBitmap(bytes), GetParam().Valid);
+}
+
+std::string Patched(std::string file, size_t offset, uint32_t value, int bytes = 4) {
+    PatchLE(file, offset, value, bytes);
+    return file;
+}
+
+// The 12-byte header of the oldest files: 16-bit width and height, then planes and bits.
+std::string CoreHeaderFile(int bitCount, bool cutLastByte = false) {
+    std::string file = "BM";
+    const uint32_t palette = bitCount <= 8 ? (1u << bitCount) * 3 : 0;
+    const uint32_t stride = (3 * uint32_t(bitCount) + 31) / 32 * 4;
+    StoreLE(file, uint32_t(0));
+    StoreLE(file, uint32_t(0));
+    StoreLE(file, 14 + 12 + palette);
+    StoreLE(file, uint32_t(12));
+    StoreLE(file, uint16_t(3));
+    StoreLE(file, uint16_t(2));
+    StoreLE(file, uint16_t(1));
+    StoreLE(file, uint16_t(bitCount));
+    file.append(palette + 2 * stride - (cutLastByte ? 1 : 0), '\0');
+    return file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Toolkit, BitmapFiles, testing::Values(
+    TBitmapCase{"Glyph24Bits", [] { return WindowsBitmapFile(15, 15); }, true},
+    TBitmapCase{"Palette8Bits", [] { return WindowsBitmapFile(3, 2, 8); }, true},
+    TBitmapCase{"Mono", [] { return WindowsBitmapFile(33, 1, 1); }, true},
+    TBitmapCase{"TopDown", [] { return WindowsBitmapFile(4, -4, 32); }, true},
+    TBitmapCase{"Masks32Bits", [] { return WindowsBitmapFile(2, 2, 32, 3); }, true},
+    TBitmapCase{"RunLength8", [] { return WindowsBitmapFile(2, 2, 8, 1); }, true},
+    TBitmapCase{"CoreHeader", [] { return CoreHeaderFile(8); }, true},
+    TBitmapCase{"Empty", [] { return std::string(); }, false},
+    TBitmapCase{"FileHeaderOnly", [] { return WindowsBitmapFile(1, 1).substr(0, 14); }, false},
+    TBitmapCase{"NotBM", [] { return Patched(WindowsBitmapFile(2, 2), 0, 'B' | 'A' << 8, 2); }, false},
+    TBitmapCase{"LastRowCut", [] { std::string f = WindowsBitmapFile(15, 15); f.pop_back(); return f; }, false},
+    TBitmapCase{"CoreHeaderLastRowCut", [] { return CoreHeaderFile(24, true); }, false},
+    TBitmapCase{"CoreHeader32Bits", [] { return CoreHeaderFile(32); }, false},
+    TBitmapCase{"PixelsBeyondTheFile", [] { return Patched(WindowsBitmapFile(2, 2), 10, 0xFFFFFFF0); }, false},
+    TBitmapCase{"PixelsInsideTheHeader", [] { return Patched(WindowsBitmapFile(2, 2), 10, 20); }, false},
+    TBitmapCase{"HeaderOfUnknownSize", [] { return Patched(WindowsBitmapFile(2, 2), 14, 20); }, false},
+    TBitmapCase{"HeaderBeyondTheFile", [] { return Patched(WindowsBitmapFile(2, 2), 14, 0x7FFFFFFF); }, false},
+    TBitmapCase{"NoWidth", [] { return Patched(WindowsBitmapFile(2, 2), 18, 0); }, false},
+    TBitmapCase{"NegativeWidth", [] { return Patched(WindowsBitmapFile(2, 2), 18, uint32_t(-2)); }, false},
+    TBitmapCase{"NoHeight", [] { return Patched(WindowsBitmapFile(2, 2), 22, 0); }, false},
+    TBitmapCase{"HugeSizes", [] { return Patched(Patched(WindowsBitmapFile(2, 2), 18, INT32_MAX), 22, INT32_MAX); }, false},
+    TBitmapCase{"MostNegativeHeight", [] { return Patched(WindowsBitmapFile(2, 2), 22, uint32_t(INT32_MIN)); }, false},
+    TBitmapCase{"TwoPlanes", [] { return Patched(WindowsBitmapFile(2, 2), 26, 2, 2); }, false},
+    TBitmapCase{"SevenBits", [] { return Patched(WindowsBitmapFile(2, 2), 28, 7, 2); }, false},
+    TBitmapCase{"RunLength8Of4Bits", [] { return WindowsBitmapFile(2, 2, 4, 1); }, false},
+    TBitmapCase{"RunLengthTopDown", [] { return WindowsBitmapFile(2, -2, 8, 1); }, false},
+    TBitmapCase{"Masks24Bits", [] { return WindowsBitmapFile(2, 2, 24, 3); }, false},
+    TBitmapCase{"EmbeddedJpeg", [] { return WindowsBitmapFile(2, 2, 24, 4); }, false}),
+    [](const testing::TestParamInfo<TBitmapCase>& info) { return std::string(info.param.Name); });
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "toolkit-XXXXXX").string();
+        Path = mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Path, ignored);
+    }
+    std::string Write(const char* name, const std::string& bytes) const {
+        std::string path = Path + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::string Path;
+};
+
+// What a control tells its view.
+struct TRecordingView : TControlView {
+    std::vector<TViewChange>* Changes;
+    explicit TRecordingView(std::vector<TViewChange>* changes) : Changes(changes) {}
+    void Changed(TViewChange change) override { Changes->push_back(change); }
+};
+
+TEST(Graphics, BitmapLoadsAWindowsBitmapFileOrRaisesAndKeepsItsPicture) {
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    const std::string glyph = WindowsBitmapFile(15, 15);
+    TBitmap bitmap;
+    int changes = 0;
+    bitmap.OnChange = [&] { ++changes; };
+    bitmap.LoadFromFile(folder.Write("glyph.bmp", glyph));
+    EXPECT_EQ(bitmap.Data(), QByteArray::fromStdString(glyph));  // the file's bytes, as Data keeps them
+    EXPECT_EQ(changes, 1);
+
+    const std::string fifo = folder.Path + "/fifo.bmp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sparse = folder.Write("huge.bmp", glyph);
+    std::filesystem::resize_file(sparse, uintmax_t(MaxBitmapFileSize) + 1);
+    struct TCase {
+        std::string Path;
+        std::string Error;
+    } cases[] = {
+        {folder.Path + "/missing.bmp", "Cannot open file " + folder.Path + "/missing.bmp"},
+        {folder.Path, "Cannot open file " + folder.Path},
+        {fifo, "Cannot open file " + fifo},  // refused, not waited on
+        {sparse, "Cannot open file " + sparse},
+        {folder.Write("text.bmp", "BM not a picture"), "Bitmap image is not valid"},
+        {folder.Write("empty.bmp", ""), "Bitmap image is not valid"},
+    };
+    for (const auto& c : cases) {
+        try {
+            bitmap.LoadFromFile(c.Path);
+            ADD_FAILURE() << c.Path;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.what(), c.Error);
+        }
+        EXPECT_EQ(bitmap.Data().size(), qsizetype(glyph.size())) << c.Path;
+    }
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(Buttons, SpeedButtonGlyphIsLoadedOrAssignedAndRepaints) {
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    TSpeedButton button(nullptr);
+    std::vector<TViewChange> changes;
+    button.SetView(std::make_unique<TRecordingView>(&changes));
+    button.GetGlyph()->LoadFromFile(folder.Write("pl.bmp", WindowsBitmapFile(15, 15)));
+    EXPECT_EQ(changes, std::vector<TViewChange>{TViewChange::Appearance});
+    EXPECT_FALSE(button.GetGlyph()->Empty());
+
+    TBitmap other;
+    other.LoadFromFile(folder.Write("st.bmp", WindowsBitmapFile(15, 15, 8)));
+    button.SetGlyph(&other);
+    EXPECT_EQ(button.GetGlyph()->Data(), other.Data());
+    EXPECT_EQ(changes.size(), 2u);
+    button.SetGlyph(nullptr);
+    EXPECT_TRUE(button.GetGlyph()->Empty());
+    button.SetView(nullptr);
+}
+
+void NeedApplication() {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+}
+
+// Runs the event loop until done or a second has passed.
+bool ProcessEventsUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+TNotifyEvent Event(QObject* object, const char* name) {
+    TNotifyEvent event;
+    event.Data = object;
+    event.Code = object->metaObject()->method(object->metaObject()->indexOfMethod(name));
+    return event;
+}
+
+class TTimerTarget : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void Tick(QObject* Sender) {
+        Senders.push_back(Sender);
+        if (Throw)
+            throw EPropertyError("raised in a handler");
+    }
+    std::vector<QObject*> Senders;
+    bool Throw = false;
+};
+
+TEST(Timer, RunsOnlyEnabledWithAnIntervalAndAHandler) {
+    NeedApplication();
+    TComponent owner(nullptr);
+    auto* timer = new TTimer(&owner);
+    EXPECT_TRUE(timer->GetEnabled());
+    EXPECT_EQ(timer->GetInterval(), 1000u);
+    EXPECT_FALSE(timer->Running());  // no handler yet
+
+    TTimerTarget target;
+    timer->SetInterval(5);
+    timer->SetOnTimer(Event(&target, "Tick(QObject*)"));
+    EXPECT_TRUE(timer->Running());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return target.Senders.size() >= 2; }));
+    EXPECT_EQ(target.Senders.front(), timer);
+
+    timer->SetEnabled(false);
+    EXPECT_FALSE(timer->Running());
+    size_t ticks = target.Senders.size();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(target.Senders.size(), ticks);
+    timer->SetEnabled(true);
+    EXPECT_TRUE(timer->Running());
+    timer->SetInterval(0);
+    EXPECT_FALSE(timer->Running());
+    timer->SetInterval(UINT_MAX);  // beyond what Qt counts: the longest period it has
+    EXPECT_TRUE(timer->Running());
+    timer->SetOnTimer(TNotifyEvent{});
+    EXPECT_FALSE(timer->Running());
+    EXPECT_TRUE(GetTypeData(timer).Find("OnTimer")->Writable);
+}
+
+TEST(Timer, AnExceptionOfItsHandlerGoesToTheRunnerNotTheEventLoop) {
+    NeedApplication();
+    TTimerTarget target;
+    target.Throw = true;
+    TTimer timer(nullptr);
+    timer.SetInterval(1);
+    timer.SetOnTimer(Event(&target, "Tick(QObject*)"));
+    // Without a runner of the application's the exception is logged.
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !target.Senders.empty(); }));
+
+    static std::vector<std::string> reported;
+    TTimer::SetHandlerRunner([](const std::function<void()>& handler) {
+        try {
+            handler();
+        } catch (const Exception& e) {
+            reported.push_back(e.what());
+        }
+    });
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !reported.empty(); }));
+    TTimer::SetHandlerRunner(nullptr);
+    EXPECT_EQ(reported.front(), "raised in a handler");
+
+    // A handler whose object is gone is not called.
+    auto* gone = new TTimerTarget;
+    timer.SetOnTimer(Event(gone, "Tick(QObject*)"));
+    delete gone;
+    EXPECT_NO_THROW(timer.Timer());
+}
+
 } // namespace
+
+#include "ToolkitTest.moc"
