@@ -94,7 +94,21 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
     return i == a.size() && j == b.size();
 }
 
-std::optional<std::string> ResolveWinPath(const std::string& folder, std::string_view path) {
+namespace {
+
+// The folder above base (which ends in '/'), taken from its text: the folders paths are resolved
+// in (the current directory, the program folder) are physical paths, where that is where ".." leads.
+std::string ParentFolder(const std::string& base) {
+    if (base == "/") return base;
+    size_t cut = base.rfind('/', base.size() - 2);
+    std::string_view last = std::string_view(base).substr(cut == std::string::npos ? 0 : cut + 1);
+    if (cut == std::string::npos || last == "../" || last == "./") return base + "../";
+    return base.substr(0, cut + 1);
+}
+
+}  // namespace
+
+std::optional<std::string> ResolveWinPath(const std::string& folder, std::string_view path, TParentParts parents) {
     std::string base = folder.empty() || folder.back() != '/' ? folder + '/' : folder;
     std::vector<std::string> resolved;
     // Parts from this index on did not match anything; they are kept as given.
@@ -102,8 +116,12 @@ std::optional<std::string> ResolveWinPath(const std::string& folder, std::string
     for (std::string& part : SplitWinPath(path)) {
         if (part == ".") continue;
         if (part == "..") {
-            // Climbing out of the program folder is never what a project path means.
-            if (resolved.empty()) return std::nullopt;
+            if (resolved.empty()) {
+                // Climbing out of the program folder is never what a project path means.
+                if (parents == TParentParts::Refuse) return std::nullopt;
+                base = ParentFolder(base);
+                continue;
+            }
             resolved.pop_back();
             if (firstMissing >= resolved.size()) firstMissing = SIZE_MAX;
             continue;

@@ -26,8 +26,11 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 // reached so far: the exact name first, else the byte-wise smallest entry that matches it without
 // regard to case. From the first part that matches nothing on, the parts are kept as given, so the
 // result names a file that does not exist. "." is skipped and ".." goes up one part; a path that
-// would climb out of folder gives nullopt.
-std::optional<std::string> ResolveWinPath(const std::string& folder, std::string_view path);
+// would climb out of folder gives nullopt, unless climbing is allowed: then ".." beyond the folder
+// goes on up from the folder itself (never above "/"), for names of files that are only read.
+enum class TParentParts { Refuse, Allow };
+std::optional<std::string> ResolveWinPath(const std::string& folder, std::string_view path,
+                                          TParentParts parents = TParentParts::Refuse);
 
 // The program folder with the path rules of the project.
 class TProgramFolder {

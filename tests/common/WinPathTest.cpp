@@ -74,6 +74,34 @@ TEST_F(ProgramFolderTest, ResolvesWindowsPathsWithoutRegardToCase) {
     }
 }
 
+// Film names are only read, so they may lead out of the folder they are resolved in.
+TEST_F(ProgramFolderTest, ParentPartsMayLeaveTheFolderWhenAllowed) {
+    fs::create_directories(Root / "Films");
+    Touch("Films/Intro.AVI");
+    const std::string films = Folder() + "Films/";
+    struct Case {
+        std::string path;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"..\\DATA\\page1.fpg", Folder() + "Data/Page1.fpg"},
+        {"intro.avi", films + "Intro.AVI"},
+        {"..\\Films\\..\\..\\" + Root.filename().string() + "\\Sound\\CLICK.wav", Folder() + "Sound/click.WAV"},
+        {"..\\Missing\\x.avi", Folder() + "Missing/x.avi"},
+        {"Nowhere\\..\\..\\data", Folder() + "Data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ResolveWinPath(films, c.path, TParentParts::Allow), c.expected);
+        if (c.path.starts_with("..")) {
+            EXPECT_FALSE(ResolveWinPath(films, c.path));
+        }
+    }
+    // The root is its own parent, as the kernel has it; a relative folder climbs by "..".
+    EXPECT_EQ(ResolveWinPath("/", "..\\..\\tmp", TParentParts::Allow), "/tmp");
+    EXPECT_EQ(ResolveWinPath("rel", "..\\..\\x", TParentParts::Allow), "rel/../../x");
+}
+
 TEST_F(ProgramFolderTest, EmbeddedZeroEndsThePath) {
     std::string path("Data\\Page1.fpg\0\\..\\..\\x", 24);
     EXPECT_EQ(ResolveWinPath(Folder(), path), Folder() + "Data/Page1.fpg");
