@@ -1,8 +1,55 @@
 #pragma once
-// The AVI player control: a windowed control that plays the video stream of an AVI file. Its
-// published properties are kept here; opening, playing and drawing build on them.
+// The AVI player control: a windowed control that plays the video stream of an AVI file frame by
+// frame at the file's own rate, with its sound track, drawn opaque or keyed over the parent's
+// picture. The model here needs no display: it decides what a paint does, and the window the view
+// library gives it (TAviPlayWindow) carries it out.
+//
+// Timing: a timer thread ticks every frame period and posts the per-period step to the control's
+// thread, so the step, its OnStop, its repaint and its sound calls are serialised with all other UI
+// work. At most one step is queued: ticks that come while it waits are counted, and the step then
+// advances by all of them, so a slow paint or a busy UI thread drops frames instead of delaying the
+// frame counter.
 
+#include "pageplayer/components/AudioPlay.h"
+#include "pageplayer/components/AviPlacement.h"
+#include "pageplayer/components/AviTimer.h"
 #include "pageplayer/toolkit/Controls.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TAviFile;
+class TAviVideoStream;
+class TAviAudioStream;
+struct TFrameImage;
+
+// What the control needs of the window that shows it. A control without a view has none and
+// draws nothing.
+class TAviPlayWindow {
+public:
+    virtual ~TAviPlayWindow() = default;
+    // Paints the current frame at once.
+    virtual void PaintNow() = 0;
+    virtual void FreeBackground() = 0;
+    // Switches the parent's drawing off and on.
+    virtual void SetParentRedraw(bool on) = 0;
+    // Invalidates a rectangle of the parent (parent coordinates) with erase.
+    virtual void InvalidateParentRect(const TRect& rect) = 0;
+    // Invalidates the whole parent and has it repaint at once.
+    virtual void RepaintParent() = 0;
+    // The control is going; the window must not reach it any more.
+    virtual void Detach() = 0;
+};
+
+// What a paint of the control does (the steps of DrawFrame up to the frame).
+enum class TAviPaintKind { Nothing, FillColor, Transparent, Opaque };
+struct TAviPaintPlan {
+    TAviPaintKind Kind = TAviPaintKind::Nothing;
+    bool GrabBackground = false;  // take the parent's picture again first
+};
 
 class TVelaAVIPlay : public TCustomControl {
     Q_OBJECT
@@ -43,34 +90,102 @@ class TVelaAVIPlay : public TCustomControl {
 public:
     using inherited = TCustomControl;
     explicit TVelaAVIPlay(TComponent* owner);
+    ~TVelaAVIPlay() override;
 
     bool GetActive() const { return FActive; }
-    void SetActive(bool v) { FActive = v; }
+    virtual void SetActive(bool v);
     bool GetAutoSize() const { return FAutoSize; }
-    void SetAutoSize(bool v) { FAutoSize = v; }
+    virtual void SetAutoSize(bool v);
     bool GetCenter() const { return FCenter; }
-    void SetCenter(bool v) { FCenter = v; }
+    virtual void SetCenter(bool v);
     QByteArray GetFileName() const { return FFileName; }
-    void SetFileName(const QByteArray& v) { FFileName = v; }
+    virtual void SetFileName(const QByteArray& v);
     bool GetPlaySound() const { return FPlaySound; }
-    void SetPlaySound(bool v) { FPlaySound = v; }
+    virtual void SetPlaySound(bool v);
     int GetRepetitions() const { return FRepetitions; }
-    void SetRepetitions(int v) { FRepetitions = v; }
+    virtual void SetRepetitions(int v);
     int GetStartFrame() const { return FStartFrame; }
-    void SetStartFrame(int v) { FStartFrame = ClampFrame(v); }
+    virtual void SetStartFrame(int v);
     int GetStopFrame() const { return FStopFrame; }
-    void SetStopFrame(int v) { FStopFrame = ClampFrame(v); }
+    virtual void SetStopFrame(int v);
     bool GetStretch() const { return FStretch; }
-    void SetStretch(bool v) { FStretch = v; }
+    virtual void SetStretch(bool v);
     bool GetTransparent() const { return FTransparent; }
-    void SetTransparent(bool v) { FTransparent = v; }
+    virtual void SetTransparent(bool v);
 
     bool IsOpen() const { return FIsOpen; }
     int FrameCount() const { return FFrameCount; }
+    int FrameWidth() const { return FFrameWidth; }
+    int FrameHeight() const { return FFrameHeight; }
+    int CurrentFrame() const { return FCurrentFrame; }
+
+    // Plays the frames fromFrame..toFrame, count passes (0 or less: endless). The frame numbers
+    // are 16-bit: callers passing StartFrame and StopFrame pass them modulo 65536.
+    void Play(uint16_t fromFrame, uint16_t toFrame, int count);
+    void Stop();
+    // Stops and shows that frame (clamped to the film) at the next paint.
+    void Seek(int frame);
+
+    // Opens FileName; releases everything of the open file.
+    virtual void OpenFile();
+    virtual void CloseFile();
+    virtual void DoOpen();
+    virtual void DoClose();
+    virtual void DoStart();
+    virtual void DoStop();
+
+    void Loaded() override;
+
+    // The real path a film name stands for: an absolute name as it is, a relative one in the
+    // current directory, or when no file is there in the program folder; letter case and '\' as
+    // for every project path, and ".." allowed. Names are stored in code page 1251.
+    static std::string ResolveFilmName(const QByteArray& name);
+    // The same with another folder in the program folder's place (a project checked elsewhere).
+    static std::string ResolveFilmName(const QByteArray& name, const std::string& programFolder);
+
+    // Drawing: what the view calls.
+    // Paints the current frame now (nothing while painting, loading, hidden or without a window).
+    void DrawFrame();
+    TAviPaintPlan PlanPaint() const;
+    TAviPlacement CalcPlacement();
+    // The bands the erase fills with Color; none when the erase does nothing.
+    std::vector<TRect> EraseBands();
+    // The current frame decoded; nullptr with no file or when it cannot be decoded.
+    const TFrameImage* CurrentImage();
+    void UpdateAutoSize();
+    bool Painting() const { return FPainting; }
+    void SetPainting(bool on) { FPainting = on; }
+    bool BackgroundStale() const { return FBackgroundStale; }
+    void SetBackgroundStale(bool on) { FBackgroundStale = on; }
+    // The window's moves and size changes.
+    void WindowMoved();
+    void WindowResized();
+    // Attached by the view when it makes the control's window, detached when either goes.
+    void SetWindow(TAviPlayWindow* window) { FWindow = window; }
+    TAviPlayWindow* Window() const { return FWindow; }
+
+    // Every live control, in creation order.
+    static const std::vector<TVelaAVIPlay*>& PlayerList();
 
 protected:
     // Only while a file is open: into 0 .. FrameCount - 1.
     int ClampFrame(int frame) const;
+    void StartSound(int fromFrame, int toFrame);
+    // False when the last pass ended and playback stopped; soundDue when a new pass begins.
+    bool CheckRangeEnd(bool& soundDue);
+    // The per-period step, run periods times at once when ticks came while it waited.
+    void FrameTimerStep(uint32_t periods);
+    // The frame timer; false when it cannot be made (then the picture stands still).
+    virtual bool StartFrameTimer(uint32_t periodMs);
+    virtual void KillFrameTimer();
+    bool TimerRunning() const { return FTimerRunning; }
+    uint32_t FramePeriod() const { return FFramePeriod; }
+
+    // The sound device's reports of buffers it has played.
+    void customEvent(QEvent* event) override;
+
+private:
+    void RunTimerStep(uint64_t generation);
 
     bool FActive = false;
     bool FAutoSize = true;
@@ -83,6 +198,27 @@ protected:
     bool FTransparent = true;
     bool FStretch = false;
     int FFrameCount = 0;
+    int FFrameWidth = 0, FFrameHeight = 0;
     bool FPlaySound = true;
     TNotifyEvent FOnClose, FOnOpen, FOnStart, FOnStop;
+
+    std::unique_ptr<TAviFile> FAviFile;
+    TAviAudioStream* FAudioStream = nullptr;
+    TAviVideoStream* FVideoStream = nullptr;
+    int FCurrentFrame = 0;
+    bool FPainting = false;
+    int FRepetitionsLeft = 0;
+    uint32_t FFramePeriod = 0;
+    bool FBackgroundStale = true;
+    bool FRedrawParent = true;
+    TAudioPlay FAudio;
+    TAviPlacement FPlacement;
+    TAviPlayWindow* FWindow = nullptr;
+
+    TFrameTimer FTimer;
+    bool FTimerRunning = false;
+    // Told apart from the steps a timer killed since had queued.
+    uint64_t FTimerGeneration = 0;
+    // Ticks since the queued step was posted; the tick that finds 0 posts it.
+    std::atomic<uint32_t> FPendingPeriods{0};
 };

@@ -1,0 +1,207 @@
+#include "pageplayer/components/view/AviPlayWidget.h"
+
+#include "pageplayer/media/AviFile.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+// Paints of other widgets while a player takes its background are part of that picture, not
+// changes to it.
+int GrabsInProgress = 0;
+
+// Where a control that overlaps a transparent player repaints or changes size, the player's copy
+// of what lies behind it is out of date.
+class TPlayerHook : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Paint && type != QEvent::Resize) || GrabsInProgress)
+            return false;
+        auto* widget = qobject_cast<TControlWidget*>(watched);
+        if (!widget || qobject_cast<TVelaAVIPlay*>(&widget->Control()))
+            return false;
+        const TControl* control = &widget->Control();
+        const QRect area(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        QRect painted = area;
+        if (type == QEvent::Paint)
+            painted = static_cast<QPaintEvent*>(event)->region().boundingRect().translated(area.topLeft());
+        for (TVelaAVIPlay* player : TVelaAVIPlay::PlayerList()) {
+            if (!player->GetTransparent())
+                continue;
+            auto* window = dynamic_cast<TAviPlayWidget*>(player->Window());
+            if (!window)
+                continue;
+            if (control->Owner() != player->Owner() && control != player->Owner())
+                continue;
+            const QRect playerArea(window->mapToGlobal(QPoint(0, 0)), window->size());
+            // A paint within the player is the player's own repaint reaching what lies over or
+            // under it; it changes nothing behind the player.
+            if (!area.intersects(playerArea) || playerArea.contains(painted))
+                continue;
+            player->SetBackgroundStale(true);
+            window->update();
+        }
+        return false;
+    }
+};
+
+int PlayerWindows = 0;
+TPlayerHook* Hook = nullptr;
+
+void RegisterPlayerWindow() {
+    if (PlayerWindows++ == 0 && qApp) {
+        Hook = new TPlayerHook;
+        qApp->installEventFilter(Hook);
+    }
+}
+
+void UnregisterPlayerWindow() {
+    if (--PlayerWindows == 0 && Hook) {
+        if (qApp)
+            qApp->removeEventFilter(Hook);
+        delete Hook;
+        Hook = nullptr;
+    }
+}
+
+QRect ToQRect(const TRect& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)); }
+
+// The frame's rows as an image, without copying them.
+QImage FrameAsImage(const TFrameImage& frame) {
+    return QImage(frame.Pixels.data(), frame.Width, frame.Height, qsizetype(frame.Width) * 4, QImage::Format_RGB32);
+}
+
+}  // namespace
+
+QColor ColorOf(TColor color) {
+    // The standard desktop scheme's system colours, as 0xRRGGBB.
+    static constexpr uint32_t System[] = {
+        0xD4D0C8, 0x3A6EA5, 0x0A246A, 0x808080, 0xD4D0C8, 0xFFFFFF, 0x000000, 0x000000, 0x000000,
+        0xFFFFFF, 0xD4D0C8, 0xD4D0C8, 0x808080, 0x0A246A, 0xFFFFFF, 0xD4D0C8, 0x808080, 0x808080,
+        0x000000, 0xD4D0C8, 0xFFFFFF, 0x404040, 0xD4D0C8, 0x000000, 0xFFFFE1,
+    };
+    const uint32_t value = uint32_t(color);
+    if (value & 0x80000000u) {
+        const uint32_t index = value & 0xFF;
+        return QColor(QRgb(index < std::size(System) ? System[index] : 0));
+    }
+    // Stored colours are 0x00BBGGRR.
+    return QColor(int(value & 0xFF), int(value >> 8 & 0xFF), int(value >> 16 & 0xFF));
+}
+
+TAviPlayWidget::TAviPlayWidget(TVelaAVIPlay& player, QWidget* parent) : TControlWidget(player, parent), FPlayer(&player) {
+    // Every paint covers the whole window (the copy of the background included), so what lies
+    // under it is never drawn first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    player.SetWindow(this);
+    RegisterPlayerWindow();
+}
+
+TAviPlayWidget::~TAviPlayWidget() {
+    UnregisterPlayerWindow();
+    if (FPlayer)
+        FPlayer->SetWindow(nullptr);
+}
+
+void TAviPlayWidget::PaintNow() { repaint(); }
+
+// Qt draws nothing while bounds change (moves only schedule updates), so there is nothing to hold.
+void TAviPlayWidget::SetParentRedraw(bool) {}
+
+void TAviPlayWidget::InvalidateParentRect(const TRect& rect) {
+    if (QWidget* parent = parentWidget(); parent && !IsRectEmpty(rect))
+        parent->update(ToQRect(rect));
+}
+
+void TAviPlayWidget::RepaintParent() {
+    if (QWidget* parent = parentWidget())
+        parent->repaint();
+}
+
+void TAviPlayWidget::GrabBackground() {
+    QWidget* parent = parentWidget();
+    if (!parent || !FPlayer)
+        return;
+    FPlayer->SetPainting(true);
+    ++GrabsInProgress;
+    const int w = width(), h = height(), left = x(), top = y();
+    // The control's rectangle widened by one pixel right and below; the copy starts one pixel in.
+    QPixmap picture(w + 1, h + 1);
+    picture.fill(Qt::black);
+    // Left out of the picture: its own paints do nothing while Painting is set, and it must not
+    // hide the parent's painting under it meanwhile.
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    parent->render(&picture, QPoint(), QRegion(left, top, w + 1, h + 1),
+                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+    if (FBackground.isNull()) {
+        FBackground = QImage(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
+        FBackground.fill(Qt::black);
+    }
+    {
+        QPainter painter(&FBackground);
+        painter.drawPixmap(0, 0, picture, 1, 1, w, h);
+    }
+    ++FGrabCount;
+    --GrabsInProgress;
+    FPlayer->SetPainting(false);
+}
+
+void TAviPlayWidget::paintEvent(QPaintEvent*) {
+    if (!FPlayer)
+        return;
+    const TAviPaintPlan plan = FPlayer->PlanPaint();
+    if (plan.Kind == TAviPaintKind::Nothing)
+        return;
+    const QColor color = ColorOf(FPlayer->GetColor());
+    if (plan.Kind == TAviPaintKind::FillColor) {
+        QPainter(this).fillRect(rect(), color);
+        return;
+    }
+    if (plan.GrabBackground) {
+        GrabBackground();
+        FPlayer->SetBackgroundStale(false);
+    }
+    QPainter painter(this);
+    for (const TRect& band : FPlayer->EraseBands())
+        painter.fillRect(ToQRect(band), color);
+    FPlayer->SetPainting(true);
+    const TFrameImage* frame = FPlayer->CurrentImage();
+    const TAviPlacement p = FPlayer->CalcPlacement();
+    const QRect source(0, 0, p.DrawWidth, p.DrawHeight);
+    const bool drawable = frame && p.DestWidth > 0 && p.DestHeight > 0 && p.DrawWidth > 0 && p.DrawHeight > 0;
+    if (plan.Kind == TAviPaintKind::Transparent) {
+        painter.drawImage(0, 0, FBackground);
+        if (drawable) {
+            QImage image = FrameAsImage(*frame);
+            if (image.rect() != source)
+                image = image.copy(source);
+            if (image.size() != QSize(p.DestWidth, p.DestHeight))
+                image = image.scaled(p.DestWidth, p.DestHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            QImage keyed = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            KeyOutBottomLeft({reinterpret_cast<uint32_t*>(keyed.bits()), keyed.width(), keyed.height(),
+                              keyed.bytesPerLine() / 4});
+            painter.drawImage(p.OffsetX, p.OffsetY, keyed);
+        }
+    } else if (drawable) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(p.OffsetX, p.OffsetY, p.DestWidth, p.DestHeight), FrameAsImage(*frame), source);
+    }
+    FPlayer->SetPainting(false);
+}
+
+void TAviPlayWidget::moveEvent(QMoveEvent* event) {
+    TControlWidget::moveEvent(event);
+    if (FPlayer)
+        FPlayer->WindowMoved();
+}
+
+void TAviPlayWidget::resizeEvent(QResizeEvent* event) {
+    TControlWidget::resizeEvent(event);
+    if (FPlayer)
+        FPlayer->WindowResized();
+}
