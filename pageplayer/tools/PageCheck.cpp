@@ -2,11 +2,13 @@
 
 #include "common/CodePage.h"
 #include "common/WinPath.h"
+#include "pageplayer/components/AviPlay.h"
 #include "pageplayer/components/FolioButton.h"
 #include "pageplayer/components/FolioVideo.h"
 #include "pageplayer/core/Output.h"
 #include "pageplayer/core/PageReader.h"
 #include "pageplayer/core/Settings.h"
+#include "pageplayer/media/AviFile.h"
 
 #include <sys/stat.h>
 
@@ -24,10 +26,11 @@ const char* const PageCheckHelp =
     "Reads each page into a page window with the player's classes and prints \"ok\" or the message the\n"
     "player would report. For a project folder it also prints the settings as read from\n"
     "Data\\Page0.fpg, then checks page 1, every page a button names and every Data\\PageN.fpg, and\n"
-    "lists the pages, sound clips and films that are named but missing, and the pages without a\n"
-    "background picture or music (those two are optional). A film name is used as stored: a relative\n"
-    "one is taken from the current folder, as the player takes it. Texts are shown as UTF-8.\n"
-    "Exit status 1 when a page fails or a named page, clip or film is missing.\n";
+    "lists the pages, sound clips and films that are named but missing, the films that cannot be\n"
+    "played, and the pages without a background picture or music (those two are optional). A film\n"
+    "name is found as the player finds it: a relative one in the current folder, else in the project\n"
+    "folder. Texts are shown as UTF-8.\n"
+    "Exit status 1 when a page fails, a named page, clip or film is missing, or a film cannot be played.\n";
 
 namespace {
 
@@ -158,10 +161,17 @@ int CheckProject(const std::string& folderName, std::ostream& out) {
                     }
                 }
             } else if (auto* video = qobject_cast<TFolioVideo*>(component)) {
-                std::string film = Shown(video->PictPath().toStdString());
-                if (!film.empty() && !IsFile(film)) {
-                    out << "  missing film " << film << " (video panel " << who << ")\n";
-                    status = 1;
+                if (!video->PictPath().isEmpty()) {
+                    const std::string film = Shown(video->PictPath().toStdString());
+                    const std::string path = TVelaAVIPlay::ResolveFilmName(video->PictPath(), folder.Path());
+                    std::string why;
+                    if (!IsFile(path)) {
+                        out << "  missing film " << film << " (video panel " << who << ")\n";
+                        status = 1;
+                    } else if (!TAviFile::Open(path, &why)) {
+                        out << "  film " << film << " cannot be played: " << why << " (video panel " << who << ")\n";
+                        status = 1;
+                    }
                 }
             }
         }

@@ -4,9 +4,12 @@
 #include "common/CommandLine.h"
 #include "pageplayer/core/PageText.h"
 #include "pageplayer/core/TextCodePage.h"
+#include "pageplayer/tools/FilmTool.h"
 #include "pageplayer/tools/PageCheck.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -149,7 +152,7 @@ std::string MainHelp(std::initializer_list<std::string_view> commandHelps) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    TCommandLine line("pagetool", PAGETOOL_VERSION, MainHelp({CompileHelp, DecompileHelp, PageCheckHelp}));
+    TCommandLine line("pagetool", PAGETOOL_VERSION, MainHelp({CompileHelp, DecompileHelp, PageCheckHelp, FilmHelp, FrameHelp}));
 
     TCompileArgs compile;
     CLI::App& compileCommand = line.AddCommand("compile", CompileHelp, [&compile] { return RunCompile(compile); });
@@ -169,6 +172,21 @@ int main(int argc, char** argv) {
     line.AddCommand("check", PageCheckHelp, [&checked] { return RunPageCheck({checked}); })
         .add_option("FILE.fpg|PROJECT_DIR", checked)
         ->required();
+
+    std::string film;
+    line.AddCommand("film", FilmHelp, [&film] { return RunFilmInfo(film, std::cout, std::cerr); })
+        .add_option("FILE.avi", film)
+        ->required();
+
+    struct {
+        std::string Film, Output;
+        int64_t Number = 0;
+    } frame;
+    CLI::App& frameCommand = line.AddCommand(
+        "frame", FrameHelp, [&frame] { return RunFilmFrame(frame.Film, frame.Number, frame.Output, std::cerr); });
+    frameCommand.add_option("FILE.avi", frame.Film)->required();
+    frameCommand.add_option("N", frame.Number)->required()->check(NumberFrom(0, INT32_MAX));
+    frameCommand.add_option("-o", frame.Output)->required();
 
     try {
         return line.Run(argc, argv, std::cout, std::cerr);

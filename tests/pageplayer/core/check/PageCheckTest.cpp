@@ -1,6 +1,7 @@
 #include "pageplayer/tools/PageCheck.h"
 
 #include "tests/pageplayer/core/reader/StreamWriter.h"
+#include "tests/pageplayer/media/FilmFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,35 @@ TEST(PageCheck, CleanProjectAndSingleFiles) {
     std::ostringstream none;
     CheckProject(empty.Root, none);
     EXPECT_NE(none.str().find("page 1 Data\\Page1.fpg: missing"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Films are found as the player finds them (letter case and '\' of a project path, the project
+// folder when the current one has no such file), and a file that is there but does not play is
+// reported too.
+TEST(PageCheck, FilmsAreFoundAsThePlayerFindsThemAndMustPlay) {
+    const films::fs::path film = films::Film("check", {"-c:v", "mjpeg", "-frames:v", "3"});
+    ASSERT_FALSE(film.empty()) << "ffmpeg could not make the film";
+    ProjectFolder project;
+    project.Write("Films/Intro.AVI", films::ReadBytes(film));
+    project.Write("Films/Broken.avi", std::string("RIFF\x10\0\0\0AVI LIST\x04\0\0\0hdrl", 24));
+    project.Write("Data/Page1.fpg", Page([](TStreamWriter& w) {
+        w.Object("TFolioVideo", "Good").Prop("PictPath").Str("FILMS\\intro.avi").End().End();
+        w.Object("TFolioVideo", "Bad").Prop("PictPath").Str("Films\\Broken.avi").End().End();
+        w.Object("TFolioVideo", "Gone").Prop("PictPath").Str("Films\\Gone.avi").End().End();
+    }));
+    project.Write("Data/Page1.gif", "GIF89a");
+    project.Write("Data/Page1.mid", "MThd");
+    std::ostringstream out;
+    EXPECT_EQ(CheckProject(project.Root, out), 1);
+    const std::string report = out.str();
+    EXPECT_EQ(report.find("intro.avi"), std::string::npos) << report;
+    EXPECT_NE(report.find("  film Films\\Broken.avi cannot be played: "), std::string::npos) << report;
+    EXPECT_NE(report.find("(video panel Bad on page 1)\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("  missing film Films\\Gone.avi (video panel Gone on page 1)\n"), std::string::npos) << report;
 }
 
 } // namespace
