@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -15,9 +17,10 @@ namespace {
 class ProgramFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Root = fs::temp_directory_path() /
-               ("winpath-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(Root);
+        // A folder of this run's own: two builds' tests may run side by side.
+        std::string pattern = (fs::temp_directory_path() / "winpath-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        Root = pattern;
         fs::create_directories(Root / "Data");
         fs::create_directories(Root / "Sound");
         fs::create_directories(Root / "звук");

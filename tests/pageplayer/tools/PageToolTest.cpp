@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,12 +31,10 @@ std::string Slurp(const fs::path& path) {
 class PageToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A parameterised test's name holds a '/': one folder per case all the same.
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        Dir = fs::temp_directory_path() / ("pagetool-" + name);
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
+        // A folder of this run's own: two builds' tests may run side by side.
+        std::string pattern = (fs::temp_directory_path() / "pagetool-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        Dir = pattern;
     }
     void TearDown() override { fs::remove_all(Dir); }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -85,7 +87,9 @@ TEST(SettingsTest, ReadsKeysWithTheProfileRules) {
         {"header with trailing text", "[Main] ; start\nMaxPage=3\n", "MaxPage", "3"},
         {"header without a bracket is no header", "[Other]\n[Main\nLf=5\n", "Lf", "600"},
     };
-    const std::string path = (std::filesystem::temp_directory_path() / "settings-test-Page0.fpg").string();
+    std::string folder = (std::filesystem::temp_directory_path() / "settings-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/Page0.fpg";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(path);
@@ -96,7 +100,7 @@ TEST(SettingsTest, ReadsKeysWithTheProfileRules) {
             EXPECT_EQ(Field(ReadProjectSettings(TIniFile::FromText(*c.file)), c.key), c.expected);
         }
     }
-    std::filesystem::remove(path);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(SettingsTest, ReadStringGivesTheDefaultOnlyForMissingKeys) {
