@@ -8,6 +8,7 @@
 #include "pageplayer/core/PageText.h"
 #include "pageplayer/toolkit/Buttons.h"
 #include "pageplayer/toolkit/ComCtrls.h"
+#include "tests/pageplayer/media/FilmFixtures.h"
 #include "tests/pageplayer/toolkit/BitmapFile.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,8 +25,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -43,48 +37,11 @@ void NeedApplication() {
     static QCoreApplication application(argc, argv);
 }
 
-const fs::path& Folder() {
-    static const fs::path folder = [] {
-        char pattern[] = "/tmp/foliovideo-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made)
-            std::abort();
-        static struct TRemove {
-            fs::path Path;
-            ~TRemove() {
-                std::error_code ignored;
-                fs::remove_all(Path, ignored);
-            }
-        } remove{made};
-        return fs::path(made);
-    }();
-    return folder;
-}
+using films::Folder;
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Exit status of ffmpeg with these arguments (an argument vector, no shell), output dropped.
-int RunFfmpeg(std::vector<std::string> args) {
-    args.insert(args.begin(), {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"});
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, "/usr/bin/ffmpeg", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // A silent MJPEG film of frames × rate, made once per process; empty when ffmpeg fails.
@@ -95,7 +52,7 @@ QByteArray Film(int width, int height, int frames, int rate = 15) {
         return known->second;
     std::string size = std::to_string(width) + "x" + std::to_string(height);
     fs::path path = Folder() / ("film-" + size + "-" + std::to_string(frames) + "-" + std::to_string(rate) + ".avi");
-    int status = RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=" + std::to_string(rate),
+    int status = films::RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=" + std::to_string(rate),
                             "-frames:v", std::to_string(frames), "-c:v", "mjpeg", path.string()});
     return made[key] = status == 0 ? QByteArray::fromStdString(path.string()) : QByteArray();
 }
