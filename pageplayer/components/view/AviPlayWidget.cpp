@@ -5,13 +5,23 @@
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPixmap>
 
 namespace {
 
 // Paints of other widgets while a player takes its background are part of that picture, not
 // changes to it.
 int GrabsInProgress = 0;
+
+// Whether a paint of a widget that lies under a player reached it. Such a widget is painted
+// around the player, never under it (the player paints all of itself), so a change that reaches
+// the player touches its edge; a paint elsewhere, such as under a sibling that changed far from
+// the player, changes nothing behind it.
+bool Touches(const QRegion& painted, const QRect& area) {
+    for (const QRect& r : painted)
+        if (r.adjusted(-1, -1, 1, 1).intersects(area))
+            return true;
+    return false;
+}
 
 // Where a control that overlaps a transparent player repaints or changes size, the player's copy
 // of what lies behind it is out of date.
@@ -26,9 +36,8 @@ public:
             return false;
         const TControl* control = &widget->Control();
         const QRect area(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-        QRect painted = area;
-        if (type == QEvent::Paint)
-            painted = static_cast<QPaintEvent*>(event)->region().boundingRect().translated(area.topLeft());
+        const QRegion painted =
+            type == QEvent::Paint ? static_cast<QPaintEvent*>(event)->region().translated(area.topLeft()) : QRegion(area);
         for (TVelaAVIPlay* player : TVelaAVIPlay::PlayerList()) {
             if (!player->GetTransparent())
                 continue;
@@ -38,9 +47,10 @@ public:
             if (control->Owner() != player->Owner() && control != player->Owner())
                 continue;
             const QRect playerArea(window->mapToGlobal(QPoint(0, 0)), window->size());
+            const bool overlaps = widget->isAncestorOf(window) ? Touches(painted, playerArea) : area.intersects(playerArea);
             // A paint within the player is the player's own repaint reaching what lies over or
             // under it; it changes nothing behind the player.
-            if (!area.intersects(playerArea) || playerArea.contains(painted))
+            if (!overlaps || playerArea.contains(painted.boundingRect()))
                 continue;
             player->SetBackgroundStale(true);
             window->update();
@@ -69,6 +79,14 @@ void UnregisterPlayerWindow() {
 }
 
 QRect ToQRect(const TRect& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)); }
+
+// Renders what a widget shows of the target's area; origin is the target's top-left in the
+// widget's coordinates. render puts the top-left of the region it is given at the offset.
+void RenderInto(QImage& target, QWidget* widget, QPoint origin, QWidget::RenderFlags flags) {
+    const QRect source = QRect(origin, target.size()) & widget->rect();
+    if (!source.isEmpty())
+        widget->render(&target, source.topLeft() - origin, QRegion(source), flags);
+}
 
 // The frame's rows as an image, without copying them.
 QImage FrameAsImage(const TFrameImage& frame) {
@@ -128,23 +146,24 @@ void TAviPlayWidget::GrabBackground() {
         return;
     FPlayer->SetPainting(true);
     ++GrabsInProgress;
-    const int w = width(), h = height(), left = x(), top = y();
-    // The control's rectangle widened by one pixel right and below; the copy starts one pixel in.
-    QPixmap picture(w + 1, h + 1);
-    picture.fill(Qt::black);
-    // Left out of the picture: its own paints do nothing while Painting is set, and it must not
-    // hide the parent's painting under it meanwhile.
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-    parent->render(&picture, QPoint(), QRegion(left, top, w + 1, h + 1),
-                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    setAttribute(Qt::WA_OpaquePaintEvent, true);
-    if (FBackground.isNull()) {
-        FBackground = QImage(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
-        FBackground.fill(Qt::black);
-    }
-    {
-        QPainter painter(&FBackground);
-        painter.drawPixmap(0, 0, picture, 1, 1, w, h);
+    // The parent's picture under the control's rectangle, pixel for pixel: the parent, then the
+    // children stacked below the player. Not the player itself (rendering a widget that is being
+    // painted breaks that paint), nor what lies above it: that is drawn over the player anyway,
+    // and a transparent player there would see its own old frames come back through this picture.
+    // A background of another size is one a resize has yet to let go of: Qt moves, and so paints,
+    // a window before it tells it of its new size.
+    const QRect area = geometry();
+    const QSize size = area.size().expandedTo(QSize(1, 1));
+    if (FBackground.size() != size)
+        FBackground = QImage(size, QImage::Format_RGB32);
+    FBackground.fill(Qt::black);
+    RenderInto(FBackground, parent, area.topLeft(), QWidget::DrawWindowBackground);
+    for (QObject* child : parent->children()) {
+        if (child == this)
+            break;
+        auto* sibling = qobject_cast<QWidget*>(child);
+        if (sibling && !sibling->isWindow() && sibling->isVisible())
+            RenderInto(FBackground, sibling, area.topLeft() - sibling->pos(), QWidget::DrawChildren);
     }
     ++FGrabCount;
     --GrabsInProgress;
@@ -162,7 +181,8 @@ void TAviPlayWidget::paintEvent(QPaintEvent*) {
         QPainter(this).fillRect(rect(), color);
         return;
     }
-    if (plan.GrabBackground) {
+    // A player painted while another takes its picture shows the background it has.
+    if (plan.GrabBackground && !GrabsInProgress) {
         GrabBackground();
         FPlayer->SetBackgroundStale(false);
     }
@@ -204,4 +224,6 @@ void TAviPlayWidget::resizeEvent(QResizeEvent* event) {
     TControlWidget::resizeEvent(event);
     if (FPlayer)
         FPlayer->WindowResized();
+    // The paint the move brought came before the background was let go: one more takes it anew.
+    update();
 }

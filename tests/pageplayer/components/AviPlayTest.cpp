@@ -149,8 +149,9 @@ TEST_P(EventSequence, FollowsTheAction) {
     f.Log.Events.clear();
     c.Action(f);
     EXPECT_EQ(f.Log.Events, c.Events);
-    if (f.Player)
+    if (f.Player) {
         EXPECT_EQ(f.Player->GetActive(), c.ActiveAfter);
+    }
 }
 
 void Steps(TPlayerFixture& f, int count) {
