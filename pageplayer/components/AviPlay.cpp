@@ -52,11 +52,6 @@ TVelaAVIPlay::TVelaAVIPlay(TComponent* owner) : TCustomControl(owner) {
 TVelaAVIPlay::~TVelaAVIPlay() {
     Stop();
     EraseFromBack(Players(), this);
-    if (FWindow) {
-        FWindow->FreeBackground();
-        FWindow->Detach();
-        FWindow = nullptr;
-    }
     CloseFile();
 }
 
@@ -108,10 +103,8 @@ void TVelaAVIPlay::SetFileName(const QByteArray& v) {
     DrawFrame();
     if (v.isEmpty()) {
         FBackgroundStale = true;
-        if (Parent())
-            Parent()->Invalidate();
-        if (FWindow)
-            FWindow->RepaintParent();
+        if (TWinControl* parent = Parent())
+            parent->Repaint();
     } else if (wasActive) {
         // A cleared name starts nothing: closing ends with OnStop, OnClose.
         SetActive(true);
@@ -349,12 +342,12 @@ void TVelaAVIPlay::customEvent(QEvent* event) {
 
 void TVelaAVIPlay::DrawFrame() {
     if (PlanPaint().Kind != TAviPaintKind::Nothing)
-        FWindow->PaintNow();
+        Repaint();
 }
 
 TAviPaintPlan TVelaAVIPlay::PlanPaint() const {
     const TWinControl* parent = Parent();
-    if (FPainting || Loading() || Reading() || !parent || parent->Loading() || parent->Reading() || !FWindow ||
+    if (FPainting || Loading() || Reading() || !parent || parent->Loading() || parent->Reading() || !View() ||
         !GetVisible())
         return {};
     if (!FTransparent)
@@ -379,18 +372,15 @@ void TVelaAVIPlay::UpdateAutoSize() {
     if (!FAutoSize || !FIsOpen || !FVideoStream)
         return;
     const TAviRect& frame = FVideoStream->Info().Frame;
-    const bool redraw = FRedrawParent && FWindow;
-    if (redraw)
-        FWindow->SetParentRedraw(false);
     TRect old{GetLeft(), GetTop(), GetLeft() + GetWidth(), GetTop() + GetHeight()};
     SetBounds(GetLeft(), GetTop(), frame.Right - frame.Left, frame.Bottom - frame.Top);
-    if (!redraw)
+    // Qt draws nothing while bounds change, so the parent's drawing need not be held meanwhile.
+    if (!FRedrawParent)
         return;
-    FWindow->SetParentRedraw(true);
     const TRect now{GetLeft(), GetTop(), GetLeft() + GetWidth(), GetTop() + GetHeight()};
     const TRect uncovered = SubtractRect(old, now);
-    FWindow->InvalidateParentRect(uncovered);
-    if (TWinControl* parent = Parent()) {
+    if (TWinControl* parent = Parent(); parent && !IsRectEmpty(uncovered)) {
+        parent->Invalidate();
         for (TWinControl* child : parent->WinControls()) {
             TRect bounds{child->GetLeft(), child->GetTop(), child->GetLeft() + child->GetWidth(),
                          child->GetTop() + child->GetHeight()};
@@ -407,11 +397,7 @@ void TVelaAVIPlay::WindowMoved() {
 }
 
 void TVelaAVIPlay::WindowResized() {
-    FPainting = true;
-    if (FWindow)
-        FWindow->FreeBackground();
     FBackgroundStale = true;
-    FPainting = false;
     UpdateAutoSize();
     if (!FActive)
         DrawFrame();

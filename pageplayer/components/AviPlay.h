@@ -1,8 +1,8 @@
 #pragma once
 // The AVI player control: a windowed control that plays the video stream of an AVI file frame by
 // frame at the file's own rate, with its sound track, drawn opaque or keyed over the parent's
-// picture. The model here needs no display: it decides what a paint does, and the window the view
-// library gives it (TAviPlayWindow) carries it out.
+// picture. The model here needs no display: it decides what a paint does, and asks its view for
+// paints through the toolkit's view changes; the view library's window carries the paint out.
 //
 // Timing: a timer thread ticks every frame period and posts the per-period step to the control's
 // thread, so the step, its OnStop, its repaint and its sound calls are serialised with all other UI
@@ -25,24 +25,6 @@ class TAviFile;
 class TAviVideoStream;
 class TAviAudioStream;
 struct TFrameImage;
-
-// What the control needs of the window that shows it. A control without a view has none and
-// draws nothing.
-class TAviPlayWindow {
-public:
-    virtual ~TAviPlayWindow() = default;
-    // Paints the current frame at once.
-    virtual void PaintNow() = 0;
-    virtual void FreeBackground() = 0;
-    // Switches the parent's drawing off and on.
-    virtual void SetParentRedraw(bool on) = 0;
-    // Invalidates a rectangle of the parent (parent coordinates) with erase.
-    virtual void InvalidateParentRect(const TRect& rect) = 0;
-    // Invalidates the whole parent and has it repaint at once.
-    virtual void RepaintParent() = 0;
-    // The control is going; the window must not reach it any more.
-    virtual void Detach() = 0;
-};
 
 // What a paint of the control does (the steps of DrawFrame up to the frame).
 enum class TAviPaintKind { Nothing, FillColor, Transparent, Opaque };
@@ -144,7 +126,7 @@ public:
     static std::string ResolveFilmName(const QByteArray& name, const std::string& programFolder);
 
     // Drawing: what the view calls.
-    // Paints the current frame now (nothing while painting, loading, hidden or without a window).
+    // Paints the current frame now (nothing while painting, loading, hidden or without a view).
     void DrawFrame();
     TAviPaintPlan PlanPaint() const;
     TAviPlacement CalcPlacement();
@@ -157,12 +139,9 @@ public:
     void SetPainting(bool on) { FPainting = on; }
     bool BackgroundStale() const { return FBackgroundStale; }
     void SetBackgroundStale(bool on) { FBackgroundStale = on; }
-    // The window's moves and size changes.
+    // The window's moves and size changes (a resized window has let go of its background).
     void WindowMoved();
     void WindowResized();
-    // Attached by the view when it makes the control's window, detached when either goes.
-    void SetWindow(TAviPlayWindow* window) { FWindow = window; }
-    TAviPlayWindow* Window() const { return FWindow; }
 
     // Every live control, in creation order.
     static const std::vector<TVelaAVIPlay*>& PlayerList();
@@ -213,7 +192,6 @@ private:
     bool FRedrawParent = true;
     TAudioPlay FAudio;
     TAviPlacement FPlacement;
-    TAviPlayWindow* FWindow = nullptr;
 
     TFrameTimer FTimer;
     bool FTimerRunning = false;

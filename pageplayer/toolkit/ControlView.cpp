@@ -100,5 +100,8 @@ void TWidgetView::Changed(TViewChange change) {
     case TViewChange::Appearance:
         FWidget->update();
         break;
+    case TViewChange::Repaint:
+        FWidget->repaint();
+        break;
     }
 }

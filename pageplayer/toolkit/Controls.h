@@ -33,7 +33,8 @@ public:
 };
 
 // What a view hears of its control.
-enum class TViewChange { Bounds, Visibility, Appearance, Parent, ChildOrder };
+// Appearance asks for a paint when the event loop comes to it; Repaint paints at once.
+enum class TViewChange { Bounds, Visibility, Appearance, Repaint, Parent, ChildOrder };
 
 class TControlView {
 public:
@@ -105,6 +106,7 @@ public:
     void SendToBack();
 
     void Invalidate() { Changed(TViewChange::Appearance); }
+    void Repaint() { Changed(TViewChange::Repaint); }
     TControlView* View() const { return FView.get(); }
     void SetView(std::unique_ptr<TControlView> view) { FView = std::move(view); }
 

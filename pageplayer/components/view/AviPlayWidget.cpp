@@ -41,7 +41,7 @@ public:
         for (TVelaAVIPlay* player : TVelaAVIPlay::PlayerList()) {
             if (!player->GetTransparent())
                 continue;
-            auto* window = dynamic_cast<TAviPlayWidget*>(player->Window());
+            auto* window = dynamic_cast<TAviPlayWidget*>(WidgetOf(*player));
             if (!window)
                 continue;
             if (control->Owner() != player->Owner() && control != player->Owner())
@@ -111,40 +111,22 @@ QColor ColorOf(TColor color) {
     return QColor(int(value & 0xFF), int(value >> 8 & 0xFF), int(value >> 16 & 0xFF));
 }
 
-TAviPlayWidget::TAviPlayWidget(TVelaAVIPlay& player, QWidget* parent) : TControlWidget(player, parent), FPlayer(&player) {
+TAviPlayWidget::TAviPlayWidget(TVelaAVIPlay& player, QWidget* parent) : TControlWidget(player, parent), FPlayer(player) {
     // Every paint covers the whole window (the copy of the background included), so what lies
     // under it is never drawn first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    player.SetWindow(this);
     RegisterPlayerWindow();
 }
 
 TAviPlayWidget::~TAviPlayWidget() {
     UnregisterPlayerWindow();
-    if (FPlayer)
-        FPlayer->SetWindow(nullptr);
-}
-
-void TAviPlayWidget::PaintNow() { repaint(); }
-
-// Qt draws nothing while bounds change (moves only schedule updates), so there is nothing to hold.
-void TAviPlayWidget::SetParentRedraw(bool) {}
-
-void TAviPlayWidget::InvalidateParentRect(const TRect& rect) {
-    if (QWidget* parent = parentWidget(); parent && !IsRectEmpty(rect))
-        parent->update(ToQRect(rect));
-}
-
-void TAviPlayWidget::RepaintParent() {
-    if (QWidget* parent = parentWidget())
-        parent->repaint();
 }
 
 void TAviPlayWidget::GrabBackground() {
     QWidget* parent = parentWidget();
-    if (!parent || !FPlayer)
+    if (!parent)
         return;
-    FPlayer->SetPainting(true);
+    FPlayer.SetPainting(true);
     ++GrabsInProgress;
     // The parent's picture under the control's rectangle, pixel for pixel: the parent, then the
     // children stacked below the player. Not the player itself (rendering a widget that is being
@@ -167,16 +149,14 @@ void TAviPlayWidget::GrabBackground() {
     }
     ++FGrabCount;
     --GrabsInProgress;
-    FPlayer->SetPainting(false);
+    FPlayer.SetPainting(false);
 }
 
 void TAviPlayWidget::paintEvent(QPaintEvent*) {
-    if (!FPlayer)
-        return;
-    const TAviPaintPlan plan = FPlayer->PlanPaint();
+    const TAviPaintPlan plan = FPlayer.PlanPaint();
     if (plan.Kind == TAviPaintKind::Nothing)
         return;
-    const QColor color = ColorOf(FPlayer->GetColor());
+    const QColor color = ColorOf(FPlayer.GetColor());
     if (plan.Kind == TAviPaintKind::FillColor) {
         QPainter(this).fillRect(rect(), color);
         return;
@@ -184,14 +164,14 @@ void TAviPlayWidget::paintEvent(QPaintEvent*) {
     // A player painted while another takes its picture shows the background it has.
     if (plan.GrabBackground && !GrabsInProgress) {
         GrabBackground();
-        FPlayer->SetBackgroundStale(false);
+        FPlayer.SetBackgroundStale(false);
     }
     QPainter painter(this);
-    for (const TRect& band : FPlayer->EraseBands())
+    for (const TRect& band : FPlayer.EraseBands())
         painter.fillRect(ToQRect(band), color);
-    FPlayer->SetPainting(true);
-    const TFrameImage* frame = FPlayer->CurrentImage();
-    const TAviPlacement p = FPlayer->CalcPlacement();
+    FPlayer.SetPainting(true);
+    const TFrameImage* frame = FPlayer.CurrentImage();
+    const TAviPlacement p = FPlayer.CalcPlacement();
     const QRect source(0, 0, p.DrawWidth, p.DrawHeight);
     const bool drawable = frame && p.DestWidth > 0 && p.DestHeight > 0 && p.DrawWidth > 0 && p.DrawHeight > 0;
     if (plan.Kind == TAviPaintKind::Transparent) {
@@ -211,19 +191,18 @@ void TAviPlayWidget::paintEvent(QPaintEvent*) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRect(p.OffsetX, p.OffsetY, p.DestWidth, p.DestHeight), FrameAsImage(*frame), source);
     }
-    FPlayer->SetPainting(false);
+    FPlayer.SetPainting(false);
 }
 
 void TAviPlayWidget::moveEvent(QMoveEvent* event) {
     TControlWidget::moveEvent(event);
-    if (FPlayer)
-        FPlayer->WindowMoved();
+    FPlayer.WindowMoved();
 }
 
 void TAviPlayWidget::resizeEvent(QResizeEvent* event) {
     TControlWidget::resizeEvent(event);
-    if (FPlayer)
-        FPlayer->WindowResized();
+    FBackground = QImage();
+    FPlayer.WindowResized();
     // The paint the move brought came before the background was let go: one more takes it anew.
     update();
 }

@@ -10,24 +10,17 @@
 
 #include <QImage>
 
-class TAviPlayWidget : public TControlWidget, public TAviPlayWindow {
+// The control's view makes it and deletes it, so it never outlives its player.
+class TAviPlayWidget : public TControlWidget {
     Q_OBJECT
 public:
     TAviPlayWidget(TVelaAVIPlay& player, QWidget* parent);
     ~TAviPlayWidget() override;
 
-    // nullptr once the control has gone.
-    TVelaAVIPlay* Player() const { return FPlayer; }
+    TVelaAVIPlay& Player() const { return FPlayer; }
     // How often the parent's picture was taken; the copy as it is now (null when freed).
     int GrabCount() const { return FGrabCount; }
     const QImage& Background() const { return FBackground; }
-
-    void PaintNow() override;
-    void FreeBackground() override { FBackground = QImage(); }
-    void SetParentRedraw(bool on) override;
-    void InvalidateParentRect(const TRect& rect) override;
-    void RepaintParent() override;
-    void Detach() override { FPlayer = nullptr; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,7 +30,7 @@ protected:
 private:
     void GrabBackground();
 
-    TVelaAVIPlay* FPlayer;
+    TVelaAVIPlay& FPlayer;
     QImage FBackground;
     int FGrabCount = 0;
 };
