@@ -65,15 +65,19 @@ TRect SubtractRect(const TRect& r, const TRect& cut) {
     return rest;
 }
 
-uint32_t KeyOutBottomLeft(TPixelRows image) {
-    if (!image.Pixels || image.Width <= 0 || image.Height <= 0)
+uint32_t DrawKeyed(TPixelRows destination, const TPixelRows& frame, int x, int y) {
+    if (!frame.Pixels || frame.Width <= 0 || frame.Height <= 0)
         return 0;
     constexpr uint32_t Colour = 0x00FFFFFF, Opaque = 0xFF000000;
-    const uint32_t key = image.Pixels[ptrdiff_t(image.Height - 1) * image.Stride] & Colour;
-    for (int y = 0; y < image.Height; ++y) {
-        uint32_t* row = image.Pixels + ptrdiff_t(y) * image.Stride;
-        for (int x = 0; x < image.Width; ++x)
-            row[x] = (row[x] & Colour) == key ? 0 : row[x] | Opaque;
+    const uint32_t key = frame.Pixels[ptrdiff_t(frame.Height - 1) * frame.Stride] & Colour;
+    const int left = std::max(0, -x), right = std::min(frame.Width, destination.Width - x);
+    const int top = std::max(0, -y), bottom = std::min(frame.Height, destination.Height - y);
+    for (int row = top; row < bottom; ++row) {
+        const uint32_t* from = frame.Pixels + ptrdiff_t(row) * frame.Stride;
+        uint32_t* to = destination.Pixels + ptrdiff_t(row + y) * destination.Stride + x;
+        for (int column = left; column < right; ++column)
+            if ((from[column] & Colour) != key)
+                to[column] = from[column] | Opaque;
     }
     return key;
 }

@@ -42,6 +42,7 @@ struct TPixelRows {
     ptrdiff_t Stride = 0;
 };
 
-// The key colour of a scaled frame is its bottom-left pixel. Makes every pixel of that colour
-// fully transparent and every other one opaque, and returns the key (0 for an empty image).
-uint32_t KeyOutBottomLeft(TPixelRows image);
+// Draws a scaled frame keyed onto destination with its top-left at (x, y), clipped to the
+// destination: the key colour is the frame's bottom-left pixel, and pixels of that colour leave
+// the destination as it is. Returns the key (0 for an empty frame). One pass, no blending.
+uint32_t DrawKeyed(TPixelRows destination, const TPixelRows& frame, int x, int y);

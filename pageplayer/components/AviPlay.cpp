@@ -4,6 +4,7 @@
 #include "common/WinPath.h"
 #include "pageplayer/media/AviFile.h"
 #include "pageplayer/media/AviTime.h"
+#include "pageplayer/media/FrameAhead.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -178,6 +179,7 @@ void TVelaAVIPlay::OpenFile() {
     FAviFile = std::move(file);
     FVideoStream = FAviFile->Video();
     FAudioStream = FAviFile->Audio();
+    FFrames = std::make_unique<TFrameAhead>(*FVideoStream);
     const TAviStreamInfo& info = FVideoStream->Info();
     FFrameCount = int(std::min<uint32_t>(info.Length, std::numeric_limits<int>::max()));
     FFrameWidth = info.Frame.Right - info.Frame.Left;
@@ -199,6 +201,7 @@ void TVelaAVIPlay::CloseFile() {
         return;
     if (FActive)
         Stop();
+    FFrames.reset();
     FAudioStream = nullptr;
     FVideoStream = nullptr;
     FAviFile.reset();
@@ -245,6 +248,8 @@ void TVelaAVIPlay::Play(uint16_t fromFrame, uint16_t toFrame, int count) {
     if (FAudioStream)
         StartSound(FCurrentFrame, FStopFrame);
     FTimerRunning = StartFrameTimer(FFramePeriod);
+    if (FTimerRunning)
+        FFrames->DecodeAhead(NextFrame());
 }
 
 void TVelaAVIPlay::Stop() {
@@ -300,6 +305,8 @@ void TVelaAVIPlay::FrameTimerStep(uint32_t periods) {
         StartSound(FStartFrame, FStopFrame);
     if (periods && !FPainting)
         DrawFrame();
+    if (periods && FFrames)
+        FFrames->DecodeAhead(NextFrame());
 }
 
 bool TVelaAVIPlay::StartFrameTimer(uint32_t periodMs) {
@@ -366,7 +373,7 @@ std::vector<TRect> TVelaAVIPlay::EraseBands() {
     return AviEraseBands(CalcPlacement(), GetWidth(), GetHeight());
 }
 
-const TFrameImage* TVelaAVIPlay::CurrentImage() { return FVideoStream ? FVideoStream->Frame(FCurrentFrame) : nullptr; }
+const TFrameImage* TVelaAVIPlay::CurrentImage() { return FFrames ? FFrames->Frame(FCurrentFrame) : nullptr; }
 
 void TVelaAVIPlay::UpdateAutoSize() {
     if (!FAutoSize || !FIsOpen || !FVideoStream)

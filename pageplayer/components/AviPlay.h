@@ -22,6 +22,7 @@
 #include <vector>
 
 class TAviFile;
+class TFrameAhead;
 class TAviVideoStream;
 class TAviAudioStream;
 struct TFrameImage;
@@ -154,6 +155,8 @@ protected:
     bool CheckRangeEnd(bool& soundDue);
     // The per-period step, run periods times at once when ticks came while it waited.
     void FrameTimerStep(uint32_t periods);
+    // The frame the next period shows, unless the last pass ends there.
+    int NextFrame() const { return FCurrentFrame < FStopFrame ? FCurrentFrame + 1 : FStartFrame; }
     // The frame timer; false when it cannot be made (then the picture stands still).
     virtual bool StartFrameTimer(uint32_t periodMs);
     virtual void KillFrameTimer();
@@ -184,6 +187,7 @@ private:
     std::unique_ptr<TAviFile> FAviFile;
     TAviAudioStream* FAudioStream = nullptr;
     TAviVideoStream* FVideoStream = nullptr;
+    std::unique_ptr<TFrameAhead> FFrames;  // the video stream's frames, the next one decoded ahead
     int FCurrentFrame = 0;
     bool FPainting = false;
     int FRepetitionsLeft = 0;

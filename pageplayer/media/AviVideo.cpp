@@ -8,6 +8,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -275,7 +276,13 @@ const TFrameImage* TAviVideoStream::TImpl::Publish(const AVFrame& frame, int64_t
     uint8_t* planes[4] = {Image.Pixels.data(), nullptr, nullptr, nullptr};
     int strides[4] = {width * 4, 0, 0, 0};
     if (sws_scale(Scaler, frame.data, frame.linesize, 0, height, planes, strides) != height) return nullptr;
-    for (size_t i = 3; i < Image.Pixels.size(); i += 4) Image.Pixels[i] = 255;
+    // Pictures without alpha come out opaque; an alpha or palette source may carry any alpha.
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
+    if (!format || (format->flags & (AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL))) {
+        uint8_t* pixels = Image.Pixels.data();
+        const size_t size = Image.Pixels.size();
+        for (size_t i = 3; i < size; i += 4) pixels[i] = 255;
+    }
     ImageNumber = number;
     return &Image;
 }

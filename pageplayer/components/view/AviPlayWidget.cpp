@@ -6,6 +6,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <cstring>
+
 namespace {
 
 // Paints of other widgets while a player takes its background are part of that picture, not
@@ -175,17 +177,25 @@ void TAviPlayWidget::paintEvent(QPaintEvent*) {
     const QRect source(0, 0, p.DrawWidth, p.DrawHeight);
     const bool drawable = frame && p.DestWidth > 0 && p.DestHeight > 0 && p.DrawWidth > 0 && p.DrawHeight > 0;
     if (plan.Kind == TAviPaintKind::Transparent) {
-        painter.drawImage(0, 0, FBackground);
-        if (drawable) {
+        if (!drawable) {
+            painter.drawImage(0, 0, FBackground);
+        } else {
             QImage image = FrameAsImage(*frame);
             if (image.rect() != source)
                 image = image.copy(source);
             if (image.size() != QSize(p.DestWidth, p.DestHeight))
                 image = image.scaled(p.DestWidth, p.DestHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            QImage keyed = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            KeyOutBottomLeft({reinterpret_cast<uint32_t*>(keyed.bits()), keyed.width(), keyed.height(),
-                              keyed.bytesPerLine() / 4});
-            painter.drawImage(p.OffsetX, p.OffsetY, keyed);
+            // The composition is made anew from the background for each frame, in place.
+            if (FComposition.size() != FBackground.size())
+                FComposition = QImage(FBackground.size(), QImage::Format_RGB32);
+            std::memcpy(FComposition.bits(), FBackground.constBits(), size_t(FBackground.sizeInBytes()));
+            DrawKeyed({reinterpret_cast<uint32_t*>(FComposition.bits()), FComposition.width(), FComposition.height(),
+                       FComposition.bytesPerLine() / 4},
+                      // Only read: bits() would copy a picture that wraps the decoder's pixels.
+                      {const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(image.constBits())), image.width(),
+                       image.height(), image.bytesPerLine() / 4},
+                      p.OffsetX, p.OffsetY);
+            painter.drawImage(0, 0, FComposition);
         }
     } else if (drawable) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);

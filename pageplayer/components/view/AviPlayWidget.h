@@ -32,6 +32,7 @@ private:
 
     TVelaAVIPlay& FPlayer;
     QImage FBackground;
+    QImage FComposition;  // scratch of the transparent paint, kept for its memory
     int FGrabCount = 0;
 };
 

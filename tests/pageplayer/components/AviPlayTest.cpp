@@ -600,14 +600,28 @@ TEST(AviPlacement, SubtractShrinksOnlyAcrossAWholeSide) {
                                                          << c.Cut.Bottom;
 }
 
-TEST(AviPlacement, TheBottomLeftPixelIsTheKey) {
-    constexpr uint32_t Magenta = 0xFFFF00FF, Green = 0xFF00FF00;
-    // Two rows of three, each row padded to four.
-    uint32_t pixels[] = {Magenta, Green, 0, 0xDEAD, Magenta, Green, Green & 0xFFFFFF, 0xBEEF};
-    EXPECT_EQ(KeyOutBottomLeft({pixels, 3, 2, 4}), Magenta & 0xFFFFFF);
-    EXPECT_EQ(std::vector<uint32_t>(std::begin(pixels), std::end(pixels)),
-              (std::vector<uint32_t>{0, Green, 0xFF000000, 0xDEAD, 0, Green, Green, 0xBEEF}));
-    EXPECT_EQ(KeyOutBottomLeft({pixels, 0, 2, 4}), 0u);
+TEST(AviPlacement, TheBottomLeftPixelIsTheKeyAndTheFrameIsClipped) {
+    constexpr uint32_t Magenta = 0xFFFF00FF, Green = 0xFF00FF00, Blue = 0xFF0000FF, Back = 0xFF808080;
+    // Two rows of three, each row padded to four; the key's alpha does not count.
+    uint32_t frame[] = {Magenta, Green, 0x00FF00FF, 0xDEAD, Magenta, Blue & 0xFFFFFF, Green, 0xBEEF};
+    struct TCase {
+        const char* Name;
+        int X, Y;
+        std::vector<uint32_t> Expected;  // a 4 by 2 destination
+    } const cases[] = {
+        {"inside", 1, 0, {Back, Back, Green, Back, Back, Back, Blue, Green}},
+        {"cut left and below", -1, 1, {Back, Back, Back, Back, Green, Back, Back, Back}},
+        {"cut right", 2, 0, {Back, Back, Back, Green, Back, Back, Back, Blue}},
+        {"outside", 4, 0, std::vector<uint32_t>(8, Back)},
+    };
+    for (const TCase& c : cases) {
+        std::vector<uint32_t> destination(8, Back);
+        EXPECT_EQ(DrawKeyed({destination.data(), 4, 2, 4}, {frame, 3, 2, 4}, c.X, c.Y), Magenta & 0xFFFFFF) << c.Name;
+        EXPECT_EQ(destination, c.Expected) << c.Name;
+    }
+    std::vector<uint32_t> destination(8, Back);
+    EXPECT_EQ(DrawKeyed({destination.data(), 4, 2, 4}, {frame, 0, 2, 4}, 0, 0), 0u);
+    EXPECT_EQ(destination, std::vector<uint32_t>(8, Back));
 }
 
 }  // namespace
