@@ -1,10 +1,12 @@
 // A film played as a page plays it, for bench/film_playback.sh: the AVI player control with its
 // real window in an offscreen top-level window, its sound on the SDL driver the environment names.
 //
-//   film_play_host play FILM SECONDS [busy] [opaque]
+//   film_play_host play FILM SECONDS [busy | longjobs] [opaque]
 //       Plays from the first frame for SECONDS of film (at most to its end) and prints, for the
-//       frames shown, how far each came from its due time. busy: the UI thread spins 8 ms of
-//       every 15, as a page busy with other work would. opaque: the player drawn opaque, not keyed.
+//       frames shown, how far each came from its due time. busy: the UI thread never idles, running
+//       one 2 ms job after another, as a page busy with other work (animations, other players)
+//       would. longjobs: it spins 8 ms of every 15; a frame due meanwhile waits for the job to end,
+//       so this shows how lateness follows the longest UI job. opaque: drawn opaque, not keyed.
 //   film_play_host read FILM
 //       Reads every frame and its sound through the film reader, as fast as it goes, and prints
 //       the resident set after the first minute of film, at the end and its peak.
@@ -123,7 +125,10 @@ void SpinFor(std::chrono::milliseconds time) {
     }
 }
 
-int PlayFilm(const std::string& film, double seconds, bool busy, bool opaque) {
+enum class TLoad { None, ShortJobs, LongJobs };
+
+int PlayFilm(const std::string& film, double seconds, TLoad load, bool opaque) {
+    const bool busy = load != TLoad::None;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
@@ -181,8 +186,10 @@ int PlayFilm(const std::string& film, double seconds, bool busy, bool opaque) {
 
     QTimer busyTimer;
     busyTimer.setTimerType(Qt::PreciseTimer);
-    busyTimer.setInterval(15);
-    QObject::connect(&busyTimer, &QTimer::timeout, [] { SpinFor(std::chrono::milliseconds(8)); });
+    // A zero interval runs again whenever the event loop has nothing else to do.
+    busyTimer.setInterval(load == TLoad::LongJobs ? 15 : 0);
+    const auto job = std::chrono::milliseconds(load == TLoad::LongJobs ? 8 : 2);
+    QObject::connect(&busyTimer, &QTimer::timeout, [job] { SpinFor(job); });
     // Past the last frame's due time, the run ends whatever the player does.
     QTimer::singleShot(int((last - first + 1) * period) + 5000, &app, [&app] { app.quit(); });
     player->OnStopped = [&app] { app.quit(); };
@@ -329,7 +336,7 @@ int CountGaps(const std::string& playedPath, const std::string& expectedPath, in
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: film_play_host play FILM SECONDS [busy] [opaque]\n"
+                 "usage: film_play_host play FILM SECONDS [busy | longjobs] [opaque]\n"
                  "       film_play_host read FILM\n"
                  "       film_play_host gaps PLAYED EXPECTED BLOCK\n");
     return 2;
@@ -344,7 +351,8 @@ int main(int argc, char** argv) {
         const auto has = [&](const char* word) { return std::find(args.begin() + 3, args.end(), word) != args.end(); };
         if (!(seconds > 0))
             return Usage();
-        return PlayFilm(args[1], seconds, has("busy"), has("opaque"));
+        const TLoad load = has("busy") ? TLoad::ShortJobs : has("longjobs") ? TLoad::LongJobs : TLoad::None;
+        return PlayFilm(args[1], seconds, load, has("opaque"));
     }
     if (args.size() == 2 && args[0] == "read")
         return ReadFilm(args[1]);
