@@ -42,6 +42,9 @@ public:
     // Frame n exactly, whatever the codec; nullptr when it is out of range or cannot be decoded.
     // Valid until the next call. Reading forward decodes each frame once; asking again is free.
     const TFrameImage* Frame(int32_t n);
+    // The same, moved into picture (whose memory the stream takes in exchange), for a reader that
+    // keeps frames of its own; false, picture unchanged, when there is no frame n.
+    bool TakeFrame(int32_t n, TFrameImage& picture);
     std::string CodecName() const;
 
     // Made by TAviFile.

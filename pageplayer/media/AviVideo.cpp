@@ -17,6 +17,7 @@ extern "C" {
 #include <climits>
 #include <cstring>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -52,6 +53,7 @@ struct TAviVideoStream::TImpl {
     AVCodecContext* Decoder = nullptr;
     AVPacket* Packet = nullptr;
     SwsContext* Scaler = nullptr;
+    std::array<int, 5> ScalerKind{};  // width, height, format, full range, BT.709
 
     std::vector<TIndexEntry> Entries;  // one per frame, by timestamp
     TRestartRule Rule = TRestartRule::FirstFrame;
@@ -267,9 +269,30 @@ const TFrameImage* TAviVideoStream::TImpl::Publish(const AVFrame& frame, int64_t
     if (width <= 0 || height <= 0 || width > MaxFrameDimension || height > MaxFrameDimension ||
         int64_t(width) * height > MaxFramePixels)
         return nullptr;
-    Scaler = sws_getCachedContext(Scaler, width, height, AVPixelFormat(frame.format), width, height, AV_PIX_FMT_BGRA,
-                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!Scaler) return nullptr;
+    // The full-range ("J") forms are their limited-range twins with the range said apart: so
+    // swscale takes its fast converters, which it keeps for the plain forms only.
+    AVPixelFormat format = AVPixelFormat(frame.format);
+    bool fullRange = frame.color_range == AVCOL_RANGE_JPEG;
+    for (auto [full, plain] : {std::pair{AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV420P}, {AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV422P},
+                               {AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUV444P}, {AV_PIX_FMT_YUVJ440P, AV_PIX_FMT_YUV440P},
+                               {AV_PIX_FMT_YUVJ411P, AV_PIX_FMT_YUV411P}})
+        if (format == full) {
+            format = plain;
+            fullRange = true;
+        }
+    // A context of our own making for each kind of picture: a cached one could be made anew at its
+    // old address, without the range set on it.
+    const bool bt709 = frame.colorspace == AVCOL_SPC_BT709;
+    const std::array<int, 5> kind = {width, height, int(format), int(fullRange), int(bt709)};
+    if (!Scaler || kind != ScalerKind) {
+        sws_freeContext(Scaler);
+        Scaler = sws_getContext(width, height, format, width, height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
+                                nullptr);
+        if (!Scaler) return nullptr;
+        sws_setColorspaceDetails(Scaler, sws_getCoefficients(bt709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT), fullRange,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+        ScalerKind = kind;
+    }
     Image.Width = width;
     Image.Height = height;
     Image.Pixels.resize(size_t(width) * height * 4);
@@ -277,8 +300,8 @@ const TFrameImage* TAviVideoStream::TImpl::Publish(const AVFrame& frame, int64_t
     int strides[4] = {width * 4, 0, 0, 0};
     if (sws_scale(Scaler, frame.data, frame.linesize, 0, height, planes, strides) != height) return nullptr;
     // Pictures without alpha come out opaque; an alpha or palette source may carry any alpha.
-    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
-    if (!format || (format->flags & (AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL))) {
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    if (!descriptor || (descriptor->flags & (AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL))) {
         uint8_t* pixels = Image.Pixels.data();
         const size_t size = Image.Pixels.size();
         for (size_t i = 3; i < size; i += 4) pixels[i] = 255;
@@ -355,6 +378,13 @@ const TFrameImage* TAviVideoStream::Frame(int32_t n) {
     }
     if (wanted == s.ImageNumber) return &s.Image;
     return s.Decode(wanted);
+}
+
+bool TAviVideoStream::TakeFrame(int32_t n, TFrameImage& picture) {
+    if (!Frame(n)) return false;
+    std::swap(Impl->Image, picture);
+    Impl->ImageNumber = INT64_MIN;
+    return true;
 }
 
 std::unique_ptr<TAviVideoStream> OpenVideoStream(std::shared_ptr<TByteSource> source, const TAviHeaders& headers,

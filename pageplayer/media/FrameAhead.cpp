@@ -2,16 +2,6 @@
 
 #include <utility>
 
-namespace {
-
-void CopyFrame(const TFrameImage& from, TFrameImage& to) {
-    to.Width = from.Width;
-    to.Height = from.Height;
-    to.Pixels.assign(from.Pixels.begin(), from.Pixels.end());
-}
-
-}  // namespace
-
 TFrameAhead::~TFrameAhead() {
     {
         std::lock_guard<std::mutex> hold(Lock);
@@ -31,10 +21,8 @@ const TFrameImage* TFrameAhead::Frame(int32_t n) {
         std::swap(ShownNumber, ReadyNumber);
         return &Shown;
     }
-    const TFrameImage* frame = Stream.Frame(n);
-    if (!frame)
+    if (!Stream.TakeFrame(n, Shown))
         return nullptr;
-    CopyFrame(*frame, Shown);
     ShownNumber = n;
     return &Shown;
 }
@@ -60,9 +48,7 @@ void TFrameAhead::Run() {
         const int64_t n = std::exchange(Wanted, INT64_MIN);
         if (n == ShownNumber || n == ReadyNumber)
             continue;
-        if (const TFrameImage* frame = Stream.Frame(int32_t(n))) {
-            CopyFrame(*frame, Ready);
+        if (Stream.TakeFrame(int32_t(n), Ready))
             ReadyNumber = n;
-        }
     }
 }
