@@ -56,28 +56,33 @@ SECONDS_PLAYED=20
 echo "1. CPU per second of film: 640x480 25 fps MJPEG, 44.1 kHz stereo PCM, ${SECONDS_PLAYED} s," \
   "sound on $SDL_AUDIODRIVER"
 echo "player: the control as a page has it (Transparent, keyed over the page); opaque: Transparent off"
-printf "%-6s %-8s %9s %14s %7s %8s %10s\n" round program "cpu (s)" "cpu/s (ms/s)" shown dropped "p99 late"
+printf "%-6s %-10s %9s %14s %7s %8s %10s\n" round program "cpu (s)" "cpu/s (ms/s)" shown dropped "p99 late"
 : >"$TMP/results"
 for round in $(seq "$ROUNDS"); do
-  for program in player opaque ffmpeg; do
-    if [ "$program" != ffmpeg ]; then
+  for program in player opaque ffmpeg ffmpeg+rgb; do
+    if [ "${program#ffmpeg}" = "$program" ]; then
       mode=; [ "$program" = opaque ] && mode=opaque
       cpu=$(cpu_of "$HOST" play "$CPU_FILM" "$SECONDS_PLAYED" ${mode:+"$mode"})
       line=$(tail -n 1 "$TMP/out")
       shown=$(field shown "$line") dropped=$(field dropped "$line") p99=$(field late_p99_ms "$line")ms
     else
-      cpu=$(cpu_of ffmpeg -nostdin -hide_banner -loglevel error -re -i "$CPU_FILM" -f null -)
+      # ffmpeg+rgb also turns each frame into the 32-bit picture any player must draw.
+      convert=(); [ "$program" = ffmpeg+rgb ] && convert=(-pix_fmt bgra)
+      cpu=$(cpu_of ffmpeg -nostdin -hide_banner -loglevel error -re -i "$CPU_FILM" "${convert[@]}" -f null -)
       shown=- dropped=- p99=-
     fi
     per=$(awk -v c="$cpu" -v s="$SECONDS_PLAYED" 'BEGIN { printf "%.1f", c * 1000 / s }')
-    printf "%-6s %-8s %9s %14s %7s %8s %10s\n" "$round" "$program" "$cpu" "$per" "$shown" "$dropped" "$p99"
+    printf "%-6s %-10s %9s %14s %7s %8s %10s\n" "$round" "$program" "$cpu" "$per" "$shown" "$dropped" "$p99"
     echo "$program $per" >>"$TMP/results"
   done
 done
-player=$(median player 2) opaque=$(median opaque 2) reference=$(median ffmpeg 2)
-printf "median player %.1f ms/s, opaque %.1f ms/s, ffmpeg -re %.1f ms/s\n" "$player" "$opaque" "$reference"
-awk -v p="$player" -v o="$opaque" -v r="$reference" 'BEGIN {
-  printf "ratio player/ffmpeg: %.2f (goal <= 1.30: %s); opaque/ffmpeg: %.2f\n", p / r, p / r <= 1.30 ? "met" : "MISSED", o / r }'
+player=$(median player 2) opaque=$(median opaque 2) reference=$(median ffmpeg 2) rgb=$(median ffmpeg+rgb 2)
+printf "median player %.1f ms/s, opaque %.1f ms/s, ffmpeg -re %.1f ms/s, ffmpeg -re to bgra %.1f ms/s\n" \
+  "$player" "$opaque" "$reference" "$rgb"
+awk -v p="$player" -v o="$opaque" -v r="$reference" -v g="$rgb" 'BEGIN {
+  printf "ratio player/ffmpeg: %.2f (goal <= 1.30: %s); opaque/ffmpeg: %.2f (goal <= 1.30: %s)\n",
+    p / r, p / r <= 1.30 ? "met" : "MISSED", o / r, o / r <= 1.30 ? "met" : "MISSED"
+  printf "against ffmpeg decoding to bgra: player %.2f, opaque %.2f\n", p / g, o / g }'
 
 echo
 timing() {  # load, goal (ms, empty: none)

@@ -73,11 +73,14 @@ uint32_t DrawKeyed(TPixelRows destination, const TPixelRows& frame, int x, int y
     const int left = std::max(0, -x), right = std::min(frame.Width, destination.Width - x);
     const int top = std::max(0, -y), bottom = std::min(frame.Height, destination.Height - y);
     for (int row = top; row < bottom; ++row) {
-        const uint32_t* from = frame.Pixels + ptrdiff_t(row) * frame.Stride;
-        uint32_t* to = destination.Pixels + ptrdiff_t(row + y) * destination.Stride + x;
-        for (int column = left; column < right; ++column)
-            if ((from[column] & Colour) != key)
-                to[column] = from[column] | Opaque;
+        const uint32_t* __restrict from = frame.Pixels + ptrdiff_t(row) * frame.Stride;
+        uint32_t* __restrict to = destination.Pixels + ptrdiff_t(row + y) * destination.Stride + x;
+        // Without a branch, so that the compiler takes several pixels at a time.
+        for (int column = left; column < right; ++column) {
+            const uint32_t pixel = from[column];
+            const uint32_t keep = 0u - uint32_t((pixel & Colour) == key);  // all ones on the key
+            to[column] = ((pixel | Opaque) & ~keep) | (to[column] & keep);
+        }
     }
     return key;
 }
