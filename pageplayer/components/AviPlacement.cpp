@@ -65,22 +65,30 @@ TRect SubtractRect(const TRect& r, const TRect& cut) {
     return rest;
 }
 
-uint32_t DrawKeyed(TPixelRows destination, const TPixelRows& frame, int x, int y) {
-    if (!frame.Pixels || frame.Width <= 0 || frame.Height <= 0)
-        return 0;
+uint32_t ComposeKeyed(TPixelRows composition, const TPixelRows& background, const TPixelRows& frame, int x, int y) {
+    const bool empty = !frame.Pixels || frame.Width <= 0 || frame.Height <= 0;
     constexpr uint32_t Colour = 0x00FFFFFF, Opaque = 0xFF000000;
-    const uint32_t key = frame.Pixels[ptrdiff_t(frame.Height - 1) * frame.Stride] & Colour;
-    const int left = std::max(0, -x), right = std::min(frame.Width, destination.Width - x);
-    const int top = std::max(0, -y), bottom = std::min(frame.Height, destination.Height - y);
-    for (int row = top; row < bottom; ++row) {
-        const uint32_t* __restrict from = frame.Pixels + ptrdiff_t(row) * frame.Stride;
-        uint32_t* __restrict to = destination.Pixels + ptrdiff_t(row + y) * destination.Stride + x;
+    const uint32_t key = empty ? 0 : frame.Pixels[ptrdiff_t(frame.Height - 1) * frame.Stride] & Colour;
+    const int width = composition.Width;
+    // The frame's part that falls on the picture, in picture columns and rows.
+    const int left = empty ? 0 : std::clamp(x, 0, width), right = empty ? 0 : std::clamp(x + frame.Width, left, width);
+    const int top = empty ? 0 : std::max(y, 0), bottom = empty ? 0 : std::min(y + frame.Height, composition.Height);
+    for (int row = 0; row < composition.Height; ++row) {
+        const uint32_t* __restrict back = background.Pixels + ptrdiff_t(row) * background.Stride;
+        uint32_t* __restrict to = composition.Pixels + ptrdiff_t(row) * composition.Stride;
+        if (row < top || row >= bottom || left == right) {
+            std::copy(back, back + width, to);
+            continue;
+        }
+        std::copy(back, back + left, to);
+        const uint32_t* __restrict from = frame.Pixels + ptrdiff_t(row - y) * frame.Stride - x;
         // Without a branch, so that the compiler takes several pixels at a time.
         for (int column = left; column < right; ++column) {
             const uint32_t pixel = from[column];
             const uint32_t keep = 0u - uint32_t((pixel & Colour) == key);  // all ones on the key
-            to[column] = ((pixel | Opaque) & ~keep) | (to[column] & keep);
+            to[column] = ((pixel | Opaque) & ~keep) | (back[column] & keep);
         }
+        std::copy(back + right, back + width, to + right);
     }
     return key;
 }

@@ -42,7 +42,8 @@ struct TPixelRows {
     ptrdiff_t Stride = 0;
 };
 
-// Draws a scaled frame keyed onto destination with its top-left at (x, y), clipped to the
-// destination: the key colour is the frame's bottom-left pixel, and pixels of that colour leave
-// the destination as it is. Returns the key (0 for an empty frame). One pass, no blending.
-uint32_t DrawKeyed(TPixelRows destination, const TPixelRows& frame, int x, int y);
+// Composes a scaled frame keyed over a background into composition (both the background's size),
+// the frame's top-left at (x, y) and clipped: the key colour is the frame's bottom-left pixel, and
+// where the frame has that colour, or does not reach, the background shows. Returns the key (0 for
+// an empty frame). One pass over the picture, no blending.
+uint32_t ComposeKeyed(TPixelRows composition, const TPixelRows& background, const TPixelRows& frame, int x, int y);

@@ -6,8 +6,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include <cstring>
-
 namespace {
 
 // Paints of other widgets while a player takes its background are part of that picture, not
@@ -185,16 +183,17 @@ void TAviPlayWidget::paintEvent(QPaintEvent*) {
                 image = image.copy(source);
             if (image.size() != QSize(p.DestWidth, p.DestHeight))
                 image = image.scaled(p.DestWidth, p.DestHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            // The composition is made anew from the background for each frame, in place.
+            // The composition is made anew from the background for each frame, in memory kept.
             if (FComposition.size() != FBackground.size())
                 FComposition = QImage(FBackground.size(), QImage::Format_RGB32);
-            std::memcpy(FComposition.bits(), FBackground.constBits(), size_t(FBackground.sizeInBytes()));
-            DrawKeyed({reinterpret_cast<uint32_t*>(FComposition.bits()), FComposition.width(), FComposition.height(),
-                       FComposition.bytesPerLine() / 4},
-                      // Only read: bits() would copy a picture that wraps the decoder's pixels.
-                      {const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(image.constBits())), image.width(),
-                       image.height(), image.bytesPerLine() / 4},
-                      p.OffsetX, p.OffsetY);
+            // The background and the frame are only read: bits() would copy them.
+            const auto rows = [](const QImage& picture) {
+                return TPixelRows{const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(picture.constBits())),
+                                  picture.width(), picture.height(), picture.bytesPerLine() / 4};
+            };
+            ComposeKeyed({reinterpret_cast<uint32_t*>(FComposition.bits()), FComposition.width(), FComposition.height(),
+                          FComposition.bytesPerLine() / 4},
+                         rows(FBackground), rows(image), p.OffsetX, p.OffsetY);
             painter.drawImage(0, 0, FComposition);
         }
     } else if (drawable) {

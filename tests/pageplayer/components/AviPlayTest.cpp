@@ -607,21 +607,24 @@ TEST(AviPlacement, TheBottomLeftPixelIsTheKeyAndTheFrameIsClipped) {
     struct TCase {
         const char* Name;
         int X, Y;
-        std::vector<uint32_t> Expected;  // a 4 by 2 destination
+        std::vector<uint32_t> Expected;  // a 4 by 2 picture over a grey background
     } const cases[] = {
         {"inside", 1, 0, {Back, Back, Green, Back, Back, Back, Blue, Green}},
         {"cut left and below", -1, 1, {Back, Back, Back, Back, Green, Back, Back, Back}},
         {"cut right", 2, 0, {Back, Back, Back, Green, Back, Back, Back, Blue}},
         {"outside", 4, 0, std::vector<uint32_t>(8, Back)},
     };
+    std::vector<uint32_t> background(8, Back);
     for (const TCase& c : cases) {
-        std::vector<uint32_t> destination(8, Back);
-        EXPECT_EQ(DrawKeyed({destination.data(), 4, 2, 4}, {frame, 3, 2, 4}, c.X, c.Y), Magenta & 0xFFFFFF) << c.Name;
-        EXPECT_EQ(destination, c.Expected) << c.Name;
+        std::vector<uint32_t> composition(8, 0xFFFFFFFF);
+        EXPECT_EQ(ComposeKeyed({composition.data(), 4, 2, 4}, {background.data(), 4, 2, 4}, {frame, 3, 2, 4}, c.X, c.Y),
+                  Magenta & 0xFFFFFF)
+            << c.Name;
+        EXPECT_EQ(composition, c.Expected) << c.Name;
     }
-    std::vector<uint32_t> destination(8, Back);
-    EXPECT_EQ(DrawKeyed({destination.data(), 4, 2, 4}, {frame, 0, 2, 4}, 0, 0), 0u);
-    EXPECT_EQ(destination, std::vector<uint32_t>(8, Back));
+    std::vector<uint32_t> composition(8, 0xFFFFFFFF);
+    EXPECT_EQ(ComposeKeyed({composition.data(), 4, 2, 4}, {background.data(), 4, 2, 4}, {frame, 0, 2, 4}, 0, 0), 0u);
+    EXPECT_EQ(composition, background);
 }
 
 }  // namespace
