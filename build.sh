@@ -15,6 +15,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-pdf-dev qt6-svg-dev libgl-dev
   qt6-image-formats-plugins fonts-dejavu-core
   libsdl2-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  libsdl2-mixer-dev timgm6mb-soundfont
   xvfb xauth ffmpeg
 )
 # The whole-process benchmarks: the reference server, load and timing tools.

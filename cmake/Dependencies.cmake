@@ -16,6 +16,8 @@ endif()
 # The player's media layer needs no display: films through FFmpeg, sound through SDL's audio.
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# Clips and MIDI music for the page player's media players.
+pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
 
 # add_gtest(name source... LIBS lib...): one GoogleTest executable registered with CTest.
 function(add_gtest name)

@@ -1,14 +1,9 @@
 #include "pageplayer/toolkit/Graphics.h"
 
+#include "common/FileRead.h"
 #include "common/LittleEndian.h"
-
 #include "pageplayer/toolkit/Filer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 
 namespace {
@@ -18,33 +13,6 @@ int MulDiv(int a, int b, int c) {
     int64_t product = int64_t(a) * b;
     int64_t half = c / 2;
     return int(product >= 0 ? (product + half) / c : (product - half) / c);
-}
-
-// The whole of a regular file, or nothing. Non-blocking, so that a pipe or device cannot stall
-// the reading.
-std::optional<QByteArray> ReadWholeFile(const std::string& fileName, int64_t maxSize) {
-    int handle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (handle < 0)
-        return std::nullopt;
-    std::optional<QByteArray> bytes;
-    struct stat info {};
-    if (::fstat(handle, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxSize) {
-        QByteArray buffer(qsizetype(info.st_size), Qt::Uninitialized);
-        qsizetype done = 0;
-        while (done < buffer.size()) {
-            ssize_t got = ::read(handle, buffer.data() + done, size_t(buffer.size() - done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            done += got;
-        }
-        // A file that shrank while read is taken as it was read; the picture check judges it.
-        buffer.truncate(done);
-        bytes = std::move(buffer);
-    }
-    ::close(handle);
-    return bytes;
 }
 
 } // namespace
@@ -157,10 +125,10 @@ bool IsWindowsBitmap(std::string_view bytes) {
 }
 
 void TBitmap::LoadFromFile(const std::string& fileName) {
-    std::optional<QByteArray> bytes = ReadWholeFile(fileName, MaxBitmapFileSize);
+    std::optional<std::string> bytes = ReadRegularFile(fileName, MaxBitmapFileSize);
     if (!bytes)
         throw EReadError(Format("Cannot open file %s", fileName));
-    if (!IsWindowsBitmap(View(*bytes)))
+    if (!IsWindowsBitmap(*bytes))
         throw EInvalidGraphic("Bitmap image is not valid");
-    SetData(*bytes);
+    SetData(QByteArray::fromStdString(*bytes));
 }
