@@ -1,6 +1,7 @@
 #include "pageplayer/components/AviPlay.h"
 
 #include "common/CodePage.h"
+#include "common/Files.h"
 #include "common/WinPath.h"
 #include "pageplayer/media/AviFile.h"
 #include "pageplayer/media/AviTime.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,11 +28,6 @@ std::vector<TVelaAVIPlay*>& Players() {
 void CallEvent(const TNotifyEvent& event, TVelaAVIPlay* sender) {
     if (event.Assigned())
         event.Code.invoke(event.Data.data(), Qt::DirectConnection, Q_ARG(QObject*, sender));
-}
-
-bool IsFile(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string CurrentFolder() {
@@ -163,10 +158,10 @@ std::string TVelaAVIPlay::ResolveFilmName(const QByteArray& name, const std::str
     if (text.starts_with('/'))
         return ResolveWinPath("/", text, TParentParts::Allow).value_or(text);
     const std::string here = ResolveWinPath(CurrentFolder(), text, TParentParts::Allow).value_or(text);
-    if (IsFile(here))
+    if (IsRegularFile(here))
         return here;
     const std::string program = ResolveWinPath(programFolder, text, TParentParts::Allow).value_or(text);
-    return IsFile(program) ? program : here;
+    return IsRegularFile(program) ? program : here;
 }
 
 void TVelaAVIPlay::OpenFile() {
@@ -328,12 +323,8 @@ void TVelaAVIPlay::KillFrameTimer() {
 void TVelaAVIPlay::RunTimerStep(uint64_t generation) {
     if (generation != FTimerGeneration)
         return;
-    // The step runs from the event loop, which must not see an exception of an OnStop handler.
-    try {
-        FrameTimerStep(FPendingPeriods.exchange(0));
-    } catch (const std::exception& e) {
-        qWarning("%s", e.what());
-    }
+    // The step runs from the event loop, like a timer's event: an OnStop handler may raise.
+    RunHandler([this] { FrameTimerStep(FPendingPeriods.exchange(0)); });
 }
 
 void TVelaAVIPlay::customEvent(QEvent* event) {

@@ -1,11 +1,11 @@
 #include "pageplayer/core/ShellOpen.h"
 
 #include "common/CodePage.h"
+#include "common/Files.h"
 
 #include <QProcess>
 #include <QString>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -13,10 +13,7 @@ namespace {
 constexpr int NameCodePage = 1251;
 
 // A regular file the user may run; folders and documents are for the desktop's opener.
-bool IsProgram(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
+bool IsProgram(const std::string& path) { return IsRegularFile(path) && ::access(path.c_str(), X_OK) == 0; }
 
 }  // namespace
 

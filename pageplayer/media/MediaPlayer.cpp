@@ -1,6 +1,6 @@
 #include "pageplayer/media/MediaPlayer.h"
 
-#include "common/FileRead.h"
+#include "common/Files.h"
 #include "pageplayer/media/MidiCheck.h"
 
 #include <SDL.h>
@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -33,10 +32,6 @@ std::string Lower(std::string text) {
     return text;
 }
 
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 // The General MIDI font named, or else any other font installed, so MIDI never depends on
 // whatever the library would guess.

@@ -5,6 +5,7 @@
 
 #include "pageplayer/toolkit/Controls.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -33,6 +34,9 @@ private:
     TControl& Control;
     QPointer<TControlWidget> FWidget;
 };
+
+// The colour a control's Color stands for (system colours as the standard desktop scheme has them).
+QColor ColorOf(TColor color);
 
 // The widget a control of a class (or of a class derived from it) draws with; the most derived
 // registered class wins, and a control of no registered class gets a plain TControlWidget.

@@ -2,6 +2,9 @@
 
 #include "pageplayer/toolkit/Controls.h"
 
+#include <QtGlobal>
+
+#include <exception>
 #include <unordered_map>
 
 namespace {
@@ -68,3 +71,21 @@ bool MethodSuitsEvent(const QMetaMethod& method, QMetaType eventType) {
             return false;
     return true;
 }
+
+namespace {
+
+void LogEscapingException(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+    }
+}
+
+THandlerRunner HandlerRunner = LogEscapingException;
+
+}  // namespace
+
+void SetHandlerRunner(THandlerRunner run) { HandlerRunner = run ? run : LogEscapingException; }
+
+void RunHandler(const std::function<void()>& handler) { HandlerRunner(handler); }

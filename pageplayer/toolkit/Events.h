@@ -8,7 +8,15 @@
 #include <QMetaMethod>
 #include <QPointer>
 
+#include <functional>
 #include <vector>
+
+// Where handlers that the event loop starts (timers, a film's frame step) run. The loop must not see
+// an exception, so the application passes its error report here; until then an escaping exception
+// is logged. A null runner puts the logging one back.
+using THandlerRunner = void (*)(const std::function<void()>& handler);
+void SetHandlerRunner(THandlerRunner run);
+void RunHandler(const std::function<void()>& handler);
 
 struct TMethod {
     QPointer<QObject> Data;

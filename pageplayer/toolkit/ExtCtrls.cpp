@@ -1,24 +1,7 @@
 #include "pageplayer/toolkit/ExtCtrls.h"
 
-#include <QtGlobal>
-
 #include <algorithm>
 #include <climits>
-#include <exception>
-
-namespace {
-
-void LogEscapingException(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        qWarning("%s", e.what());
-    }
-}
-
-TTimer::THandlerRunner HandlerRunner = LogEscapingException;
-
-} // namespace
 
 TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) {
     SetBounds(0, 0, 185, 41);
@@ -28,7 +11,7 @@ TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) {
 }
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner) {
-    QObject::connect(&FTimer, &QTimer::timeout, this, [this] { HandlerRunner([this] { Timer(); }); });
+    QObject::connect(&FTimer, &QTimer::timeout, this, [this] { RunHandler([this] { Timer(); }); });
 }
 
 void TTimer::SetEnabled(bool on) {
@@ -61,4 +44,3 @@ void TTimer::Timer() {
         FOnTimer.Code.invoke(FOnTimer.Data.data(), Qt::DirectConnection, Q_ARG(QObject*, this));
 }
 
-void TTimer::SetHandlerRunner(THandlerRunner run) { HandlerRunner = run ? run : LogEscapingException; }

@@ -5,8 +5,6 @@
 
 #include <QTimer>
 
-#include <functional>
-
 class TCustomPanel : public TCustomControl {
     Q_OBJECT
 public:
@@ -133,11 +131,6 @@ public:
 
     // The end of a period: OnTimer with the timer as sender.
     virtual void Timer();
-
-    // Where the event of a period runs. Qt's event loop must not see an exception, so the
-    // application passes its error report here; until then an escaping exception is logged.
-    using THandlerRunner = void (*)(const std::function<void()>& handler);
-    static void SetHandlerRunner(THandlerRunner run);
 
 private:
     void UpdateTimer();

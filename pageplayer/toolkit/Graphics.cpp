@@ -1,6 +1,6 @@
 #include "pageplayer/toolkit/Graphics.h"
 
-#include "common/FileRead.h"
+#include "common/Files.h"
 #include "common/LittleEndian.h"
 #include "pageplayer/toolkit/Filer.h"
 

@@ -1,13 +1,11 @@
 #include "pageplayer/tools/FilmTool.h"
 
+#include "common/Errors.h"
+#include "common/Files.h"
 #include "pageplayer/media/AviFile.h"
 #include "pageplayer/media/AviTime.h"
 #include "pageplayer/tools/PngWriter.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <limits>
 
 const char* const FilmHelp =
@@ -34,28 +32,6 @@ std::unique_ptr<TAviFile> OpenFilm(const std::string& path, std::ostream& err) {
     if (!film)
         err << "pagetool: " << path << ": " << why << "\n";
     return film;
-}
-
-// Written beside the target and renamed, so a failed run never leaves half a picture.
-bool WritePicture(const std::string& name, const std::string& bytes, std::ostream& err) {
-    const std::string temporary = name + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            err << "pagetool: cannot create file " << name << "\n";
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), name.c_str()) != 0) {
-        const int error = errno;
-        std::remove(temporary.c_str());
-        err << "pagetool: cannot create file " << name << ": " << std::strerror(error) << "\n";
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -112,5 +88,11 @@ int RunFilmFrame(const std::string& path, int64_t n, const std::string& output, 
         err << "pagetool: " << path << ": frame " << n << " cannot be decoded\n";
         return 1;
     }
-    return WritePicture(output, EncodePng(frame->Width, frame->Height, frame->Pixels.data()), err) ? 0 : 1;
+    try {
+        ReplaceFile(output, EncodePng(frame->Width, frame->Height, frame->Pixels.data()));
+    } catch (const Exception& e) {
+        err << "pagetool: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
 }

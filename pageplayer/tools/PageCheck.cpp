@@ -1,6 +1,7 @@
 #include "pageplayer/tools/PageCheck.h"
 
 #include "common/CodePage.h"
+#include "common/Files.h"
 #include "common/WinPath.h"
 #include "pageplayer/components/AviPlay.h"
 #include "pageplayer/components/FolioButton.h"
@@ -43,10 +44,6 @@ bool IsFolder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool IsFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 // The page window with what it read; the message is empty when the page read whole.
 struct TCheckedPage {
@@ -107,7 +104,7 @@ int CheckProject(const std::string& folderName, std::ostream& out) {
     int status = 0;
 
     auto settingsPath = folder.Resolve("Data\\Page0.fpg");
-    bool haveSettings = settingsPath && IsFile(*settingsPath);
+    bool haveSettings = settingsPath && IsRegularFile(*settingsPath);
     TProjectSettings settings = ReadProjectSettings(TIniFile(haveSettings ? *settingsPath : std::string()));
     out << "settings Data\\Page0.fpg" << (haveSettings ? "" : " (absent: defaults)") << ": Title \""
         << Shown(settings.Title) << "\", MaxPage " << settings.MaxPage << ", Wd " << settings.PageWidth << ", Hg "
@@ -127,7 +124,7 @@ int CheckProject(const std::string& folderName, std::ostream& out) {
             continue;
         std::string name = PageName(number);
         auto path = folder.Resolve(name);
-        if (!path || !IsFile(*path)) {
+        if (!path || !IsRegularFile(*path)) {
             if (number == 1)
                 out << "page 1 " << name << ": missing (the player shows its empty page window)\n";
             continue;
@@ -148,7 +145,7 @@ int CheckProject(const std::string& folderName, std::ostream& out) {
                 int32_t target = button->NumPage();
                 if (target != 0 && target != -1) {
                     auto targetPath = folder.Resolve(PageName(target));
-                    if (!targetPath || !IsFile(*targetPath))
+                    if (!targetPath || !IsRegularFile(*targetPath))
                         missingPages.emplace(target, "button " + who);
                     else
                         queue.push_back(target);
@@ -165,7 +162,7 @@ int CheckProject(const std::string& folderName, std::ostream& out) {
                     const std::string film = Shown(video->PictPath().toStdString());
                     const std::string path = TVelaAVIPlay::ResolveFilmName(video->PictPath(), folder.Path());
                     std::string why;
-                    if (!IsFile(path)) {
+                    if (!IsRegularFile(path)) {
                         out << "  missing film " << film << " (video panel " << who << ")\n";
                         status = 1;
                     } else if (!TAviFile::Open(path, &why)) {

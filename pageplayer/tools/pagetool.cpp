@@ -2,16 +2,15 @@
 
 #include "common/CodePage.h"
 #include "common/CommandLine.h"
+#include "common/Files.h"
 #include "pageplayer/core/PageText.h"
 #include "pageplayer/core/TextCodePage.h"
 #include "pageplayer/tools/FilmTool.h"
 #include "pageplayer/tools/PageCheck.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -31,25 +30,6 @@ std::string ReadFile(const std::string& name) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw Exception("Stream read error: " + name);
     return bytes;
-}
-
-// Written beside the target and renamed, so a failed run never leaves half a file.
-void WriteFile(const std::string& name, const std::string& bytes) {
-    std::string temporary = name + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            throw Exception("Cannot create file " + name);
-        }
-    }
-    if (std::rename(temporary.c_str(), name.c_str()) != 0) {
-        int error = errno;
-        std::remove(temporary.c_str());
-        throw Exception("Cannot create file " + name + ": " + std::strerror(error));
-    }
 }
 
 const char* const CompileHelp =
@@ -100,7 +80,7 @@ int RunCompile(const TCompileArgs& args) {
     } catch (const EPageTextError& e) {
         throw Exception(input + ": " + e.what());
     }
-    WriteFile(args.Output, page);
+    ReplaceFile(args.Output, page);
     return 0;
 }
 

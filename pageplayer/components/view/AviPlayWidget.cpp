@@ -95,22 +95,6 @@ QImage FrameAsImage(const TFrameImage& frame) {
 
 }  // namespace
 
-QColor ColorOf(TColor color) {
-    // The standard desktop scheme's system colours, as 0xRRGGBB.
-    static constexpr uint32_t System[] = {
-        0xD4D0C8, 0x3A6EA5, 0x0A246A, 0x808080, 0xD4D0C8, 0xFFFFFF, 0x000000, 0x000000, 0x000000,
-        0xFFFFFF, 0xD4D0C8, 0xD4D0C8, 0x808080, 0x0A246A, 0xFFFFFF, 0xD4D0C8, 0x808080, 0x808080,
-        0x000000, 0xD4D0C8, 0xFFFFFF, 0x404040, 0xD4D0C8, 0x000000, 0xFFFFE1,
-    };
-    const uint32_t value = uint32_t(color);
-    if (value & 0x80000000u) {
-        const uint32_t index = value & 0xFF;
-        return QColor(QRgb(index < std::size(System) ? System[index] : 0));
-    }
-    // Stored colours are 0x00BBGGRR.
-    return QColor(int(value & 0xFF), int(value >> 8 & 0xFF), int(value >> 16 & 0xFF));
-}
-
 TAviPlayWidget::TAviPlayWidget(TVelaAVIPlay& player, QWidget* parent) : TControlWidget(player, parent), FPlayer(player) {
     // Every paint covers the whole window (the copy of the background included), so what lies
     // under it is never drawn first.

@@ -35,6 +35,3 @@ private:
     QImage FComposition;  // scratch of the transparent paint, kept for its memory
     int FGrabCount = 0;
 };
-
-// The colour a control's Color stands for (system colours as the standard desktop scheme has them).
-QColor ColorOf(TColor color);

@@ -749,7 +749,7 @@ TEST(Timer, AnExceptionOfItsHandlerGoesToTheRunnerNotTheEventLoop) {
     EXPECT_TRUE(ProcessEventsUntil([&] { return !target.Senders.empty(); }));
 
     static std::vector<std::string> reported;
-    TTimer::SetHandlerRunner([](const std::function<void()>& handler) {
+    SetHandlerRunner([](const std::function<void()>& handler) {
         try {
             handler();
         } catch (const Exception& e) {
@@ -757,7 +757,7 @@ TEST(Timer, AnExceptionOfItsHandlerGoesToTheRunnerNotTheEventLoop) {
         }
     });
     EXPECT_TRUE(ProcessEventsUntil([&] { return !reported.empty(); }));
-    TTimer::SetHandlerRunner(nullptr);
+    SetHandlerRunner(nullptr);
     EXPECT_EQ(reported.front(), "raised in a handler");
 
     // A handler whose object is gone is not called.

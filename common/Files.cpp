@@ -1,11 +1,15 @@
-#include "common/FileRead.h"
+#include "common/Files.h"
+
+#include "common/Errors.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 
 std::optional<std::string> ReadRegularFile(const std::string& fileName, uint64_t maxSize, std::string* why) {
     const auto fail = [&](const std::string& reason) -> std::optional<std::string> {
@@ -37,4 +41,27 @@ std::optional<std::string> ReadRegularFile(const std::string& fileName, uint64_t
     }
     ::close(handle);
     return bytes;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void ReplaceFile(const std::string& fileName, const std::string& bytes) {
+    const std::string temporary = fileName + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        out.close();
+        if (!out) {
+            std::remove(temporary.c_str());
+            throw Exception("Cannot create file " + fileName);
+        }
+    }
+    if (std::rename(temporary.c_str(), fileName.c_str()) != 0) {
+        const int error = errno;
+        std::remove(temporary.c_str());
+        throw Exception("Cannot create file " + fileName + ": " + std::strerror(error));
+    }
 }
